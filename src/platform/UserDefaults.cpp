@@ -1,0 +1,121 @@
+#include "platform/UserDefaults.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace quillon {
+
+UserDefaults::UserDefaults() = default;
+UserDefaults::~UserDefaults() = default;
+
+UserDefaults &UserDefaults::standard()
+{
+    static UserDefaults instance;
+    return instance;
+}
+
+QVariantMap UserDefaults::registeredDefaultValues()
+{
+    return {
+        {QLatin1String(defaults::kDateFormat), QStringLiteral("dd MMM YYYY HH-mm-ss")},
+        {QLatin1String(defaults::kSearchMediaKnownTypesOnly), true},
+        {QLatin1String(defaults::kReplaceInvalidCharsWith), QStringLiteral("-")},
+        {QLatin1String(defaults::kRemoveRenamedFiles), true},
+        {QLatin1String(defaults::kRemoveReversedFiles), true},
+        {QLatin1String(defaults::kDoNotShowLogReport), false},
+        {QLatin1String(defaults::kShowDoubleClickMetaDataTagTip), true},
+    };
+}
+
+QSettings *UserDefaults::storeLocked() const
+{
+    if (!storeChosen_) {
+        storeChosen_ = true;
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+        const QString file = QDir(folder).filePath(QStringLiteral("Quillon/Quillon.conf"));
+        store_ = std::make_unique<QSettings>(file, QSettings::IniFormat);
+    }
+    return store_.get();
+}
+
+void UserDefaults::registerDefaults(const QVariantMap &values)
+{
+    QMutexLocker lock(&mutex_);
+    for (auto it = values.begin(); it != values.end(); ++it)
+        registered_.insert(it.key(), it.value());
+}
+
+QVariant UserDefaults::value(const QString &key) const
+{
+    QMutexLocker lock(&mutex_);
+    if (QSettings *store = storeLocked()) {
+        const QVariant stored = store->value(key);
+        if (stored.isValid())
+            return stored;
+    } else {
+        auto it = memoryValues_.constFind(key);
+        if (it != memoryValues_.constEnd())
+            return it.value();
+    }
+    return registered_.value(key);
+}
+
+QString UserDefaults::stringValue(const QString &key) const
+{
+    const QVariant v = value(key);
+    return v.isValid() ? v.toString() : QString();
+}
+
+bool UserDefaults::boolValue(const QString &key) const
+{
+    const QVariant v = value(key);
+    // QSettings gives INI booleans back as the texts "true" and "false".
+    if (v.typeId() == QMetaType::QString)
+        return v.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
+            || v.toString() == QLatin1String("1");
+    return v.toBool();
+}
+
+void UserDefaults::setValue(const QString &key, const QVariant &value)
+{
+    QMutexLocker lock(&mutex_);
+    if (QSettings *store = storeLocked()) {
+        store->setValue(key, value);
+        store->sync();
+    } else {
+        memoryValues_.insert(key, value);
+    }
+}
+
+void UserDefaults::removeValue(const QString &key)
+{
+    QMutexLocker lock(&mutex_);
+    if (QSettings *store = storeLocked()) {
+        store->remove(key);
+        store->sync();
+    } else {
+        memoryValues_.remove(key);
+    }
+}
+
+void UserDefaults::setStore(std::unique_ptr<QSettings> store)
+{
+    QMutexLocker lock(&mutex_);
+    store_ = std::move(store);
+    storeChosen_ = true;
+    memoryValues_.clear();
+}
+
+void UserDefaults::reset()
+{
+    QMutexLocker lock(&mutex_);
+    registered_.clear();
+    memoryValues_.clear();
+    if (QSettings *store = storeLocked()) {
+        store->clear();
+        store->sync();
+    }
+}
+
+} // namespace quillon
