@@ -1,0 +1,29 @@
+#pragma once
+
+#include "engine/File.h"
+#include "engine/RenamingRule.h"
+
+#include <QString>
+
+namespace quillon {
+
+// One full pass of the live preview: every enabled rule, in list order, on
+// every listed item. Writes each item's destinationPath, lastRuleResults and
+// renamingState, removes from `files` the items whose path is gone, and
+// answers the number of items in a skip state (totalRenamingErrors).
+class PreviewPass
+{
+public:
+    static inline const QString kEmptyName = QStringLiteral("<Empty>");
+
+    static qint64 run(FileList &files, const RuleList &rules);
+    // As run(), with the replacement text given instead of read from the user defaults.
+    static qint64 run(FileList &files, const RuleList &rules, const QString &replaceInvalidCharsWith);
+
+    // The rules applied to one name (step by step, extensions set aside where a
+    // rule asks); appends every intermediate result to `results`.
+    static QString applyRules(const QString &name, const File &file, const FileList &files,
+                              const RuleList &enabledRules, QStringList &results);
+};
+
+} // namespace quillon
