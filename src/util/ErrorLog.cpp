@@ -1,0 +1,12 @@
+#include "util/ErrorLog.h"
+
+#include <QDebug>
+
+namespace quillon {
+
+void logError(const QString &message)
+{
+    qWarning().noquote() << QStringLiteral("ERROR: ") + message;
+}
+
+} // namespace quillon

@@ -1,0 +1,79 @@
+#include "util/KVBundle.h"
+
+#include "platform/PathUtil.h"
+
+#include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
+
+namespace quillon {
+
+namespace {
+
+QMutex &resourcesMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+QString &resourcesOverride()
+{
+    static QString path;
+    return path;
+}
+
+} // namespace
+
+QString KVBundle::productName()
+{
+    return QStringLiteral("Quillon");
+}
+
+QString KVBundle::executableName()
+{
+    return QStringLiteral("Quillon");
+}
+
+QString KVBundle::productVersion()
+{
+    return QStringLiteral(QUILLON_VERSION);
+}
+
+QString KVBundle::productBuild()
+{
+    return QStringLiteral(QUILLON_BUILD_NUMBER);
+}
+
+QString KVBundle::productId()
+{
+    return QStringLiteral("org.quillon.Quillon");
+}
+
+QString KVBundle::resourcesDirectory()
+{
+    QMutexLocker lock(&resourcesMutex());
+    const QString &path = resourcesOverride();
+    return path.isEmpty() ? QStringLiteral(":") : path;
+}
+
+void KVBundle::setResourcesDirectory(const QString &path)
+{
+    QMutexLocker lock(&resourcesMutex());
+    resourcesOverride() = path;
+}
+
+QString KVBundle::pathForDirectory(const QString &relativePath)
+{
+    return path::appendingPathComponent(resourcesDirectory(), relativePath);
+}
+
+QString KVBundle::pathForFile(const QString &name)
+{
+    const QString candidate = path::appendingPathComponent(resourcesDirectory(), name);
+    const QFileInfo info(candidate);
+    if (!info.exists() || info.isDir())
+        return {};
+    return candidate;
+}
+
+} // namespace quillon

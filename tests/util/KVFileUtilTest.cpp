@@ -1,0 +1,453 @@
+#include "util/KVBundle.h"
+#include "util/KVFileUtil.h"
+
+#include "LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <plist/plist.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace quillon;
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &content = "x")
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(content);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeVersion(const QString &folder, qint64 version)
+{
+    writeFile(folder + "/KVInfo.plist",
+              QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                             "<plist version=\"1.0\"><dict><key>directoryVersion</key>"
+                             "<integer>%1</integer></dict></plist>\n").arg(version).toUtf8());
+}
+
+// Every entry below the folder, relative, sorted; hidden ones included.
+QStringList tree(const QString &folder)
+{
+    QStringList out;
+    QDir dir(folder);
+    for (const QFileInfo &e : dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name)) {
+        out << e.fileName();
+        if (e.isDir() && !e.isSymLink()) {
+            for (const QString &child : tree(e.filePath()))
+                out << e.fileName() + "/" + child;
+        }
+    }
+    return out;
+}
+
+class FileUtilTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        data = root.path() + "/data";
+        temp = root.path() + "/tmp";
+        outside = root.path() + "/outside";
+        QDir().mkpath(data);
+        QDir().mkpath(outside);
+        KVFileUtil::setDataDirectoryForTesting(data);
+        KVFileUtil::setTempDirectoryForTesting(temp);
+    }
+    void TearDown() override
+    {
+        KVFileUtil::setDataDirectoryForTesting({});
+        KVFileUtil::setTempDirectoryForTesting({});
+    }
+
+    QTemporaryDir root;
+    QString data, temp, outside;
+};
+
+} // namespace
+
+TEST_F(FileUtilTest, TellsFilesFromFoldersAndCreatesOnlyWhereNothingIs)
+{
+    writeFile(data + "/file");
+    EXPECT_TRUE(KVFileUtil::fileExists(data + "/file"));
+    EXPECT_FALSE(KVFileUtil::folderExists(data + "/file"));
+    EXPECT_TRUE(KVFileUtil::folderExists(data));
+    EXPECT_FALSE(KVFileUtil::fileExists(data));
+    EXPECT_FALSE(KVFileUtil::fileExists(data + "/none"));
+    EXPECT_FALSE(KVFileUtil::folderExists(data + "/none"));
+
+    KVFileUtil::mkdirAtPath(data + "/file");
+    EXPECT_TRUE(KVFileUtil::fileExists(data + "/file"));
+    EXPECT_EQ(readFile(data + "/file"), "x");
+
+    KVFileUtil::mkdirAtPath(data + "/a/b/c");
+    EXPECT_TRUE(KVFileUtil::folderExists(data + "/a/b/c"));
+}
+
+TEST_F(FileUtilTest, DataFolderIsNamedByTheExecutableAndMadeOnDemand)
+{
+    KVFileUtil::setDataDirectoryForTesting({});
+    const QString expected = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/"
+                             + KVBundle::executableName();
+    EXPECT_EQ(KVBundle::executableName(), "Quillon");
+    EXPECT_EQ(KVFileUtil::applicationSupportDirectory(), expected);
+    EXPECT_EQ(KVFileUtil::documentsDir(), expected);
+    EXPECT_TRUE(KVFileUtil::folderExists(expected));
+    EXPECT_EQ(KVFileUtil::docPathForResource("Profiles/RegEx/User"), expected + "/Profiles/RegEx/User");
+    EXPECT_FALSE(QFileInfo::exists(expected + "/Profiles/RegEx/User"));
+}
+
+TEST_F(FileUtilTest, ListsOneLevelWithExactExtensions)
+{
+    const QString presets = data + "/Presets";
+    writeFile(presets + "/b.qup");
+    writeFile(presets + "/a.qup");
+    writeFile(presets + "/C.QUP");
+    writeFile(presets + "/.hidden.qup");
+    writeFile(presets + "/notes.txt");
+    writeFile(presets + "/sub/inner.qup");
+    writeFile(presets + "/app.bundle/Contents/deep.qup");
+    writeFile(outside + "/far.qup");
+    ASSERT_EQ(::symlink(QFile::encodeName(outside).constData(), QFile::encodeName(presets + "/zlink").constData()), 0);
+
+    auto names = [&](const QList<QUrl> &urls) {
+        QStringList out;
+        for (const QUrl &u : urls)
+            out << u.toLocalFile().mid(presets.size() + 1);
+        return out;
+    };
+    const QUrl folder = QUrl::fromLocalFile(presets);
+    EXPECT_EQ(names(KVFileUtil::getUrlsForDirectory(folder, QStringList{"qup"}, false, true, false)),
+              QStringList({"a.qup", "b.qup"}));
+    EXPECT_EQ(names(KVFileUtil::getUrlsForDirectory(folder, QStringList{"qup", "qup"}, true, true, true)),
+              QStringList({"a.qup", "app.bundle", "app.bundle/Contents", "app.bundle/Contents/deep.qup", "b.qup",
+                           "sub", "sub/inner.qup"}));
+    // A link is listed as a file and never entered.
+    EXPECT_EQ(names(KVFileUtil::getUrlsForDirectory(folder, std::nullopt, false, true, true)),
+              QStringList({"C.QUP", "a.qup", "app.bundle/Contents/deep.qup", "b.qup", "notes.txt", "sub/inner.qup",
+                           "zlink"}));
+    EXPECT_EQ(names(KVFileUtil::getUrlsForDirectory(folder, std::nullopt, true, false, false)),
+              QStringList({"app.bundle", "sub"}));
+    EXPECT_TRUE(KVFileUtil::getUrlsForDirectory(QUrl::fromLocalFile(data + "/missing"), std::nullopt, true, true, true).isEmpty());
+}
+
+struct DeleteCase
+{
+    const char *name;
+    const char *target;  // relative to the test root
+    bool deleted;
+};
+
+class GuardedDeleteTest : public FileUtilTest, public ::testing::WithParamInterface<DeleteCase>
+{
+};
+
+TEST_P(GuardedDeleteTest, DeletesOnlyStrictlyInsideTheRoots)
+{
+    writeFile(data + "/file");
+    writeFile(data + "/folder/.hidden");
+    writeFile(data + "/folder/sub/deep");
+    writeFile(temp + "/scratch/file");
+    writeFile(root.path() + "/data2/victim");
+    writeFile(outside + "/victim");
+    // A link from inside to outside: the link itself may go, what it points to stays.
+    ASSERT_EQ(::symlink(QFile::encodeName(outside).constData(), QFile::encodeName(data + "/link").constData()), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(outside).constData(), QFile::encodeName(data + "/folder/link").constData()), 0);
+
+    const DeleteCase &c = GetParam();
+    const QString target = QString::fromUtf8(c.target).startsWith('/') ? QString::fromUtf8(c.target)
+                                                                        : root.path() + "/" + c.target;
+    LogCapture log;
+    EXPECT_EQ(KVFileUtil::removeDirectoryOrFile(QUrl::fromLocalFile(target)), c.deleted);
+    if (c.deleted) {
+        EXPECT_FALSE(QFileInfo(target).isSymLink());
+        EXPECT_FALSE(QFileInfo::exists(target));
+    } else {
+        ASSERT_EQ(log.lines().size(), 1);
+        EXPECT_TRUE(log.lines().first().startsWith("ERROR: remove check failed: file://")) << log.lines().first().toStdString();
+    }
+    // Nothing outside the roots is ever touched, and the roots stay.
+    EXPECT_EQ(readFile(outside + "/victim"), "x");
+    EXPECT_EQ(readFile(root.path() + "/data2/victim"), "x");
+    EXPECT_TRUE(QFileInfo(data).isDir());
+    EXPECT_TRUE(QFileInfo(temp).isDir());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GuardedDeleteTest, ::testing::Values(
+    DeleteCase{"file", "data/file", true},
+    DeleteCase{"folderWithHiddenContents", "data/folder", true},
+    DeleteCase{"scratch", "tmp/scratch", true},
+    DeleteCase{"linkToOutside", "data/link", true},
+    DeleteCase{"dataRoot", "data", false},
+    DeleteCase{"dataRootTrailingDot", "data/.", false},
+    DeleteCase{"tempRoot", "tmp", false},
+    DeleteCase{"siblingWithSamePrefix", "data2/victim", false},
+    DeleteCase{"climbsOut", "data/folder/../../outside/victim", false},
+    DeleteCase{"throughLinkedParent", "data/link/victim", false},
+    DeleteCase{"outside", "outside/victim", false},
+    DeleteCase{"filesystemRoot", "/", false}),
+    [](const ::testing::TestParamInfo<DeleteCase> &info) { return std::string(info.param.name); });
+
+TEST_F(FileUtilTest, DeleteWalkNeverFollowsLinks)
+{
+    writeFile(outside + "/victim");
+    writeFile(data + "/folder/file");
+    ASSERT_EQ(::symlink(QFile::encodeName(outside).constData(), QFile::encodeName(data + "/folder/link").constData()), 0);
+    EXPECT_TRUE(KVFileUtil::removeDirectoryOrFile(data + "/folder"));
+    EXPECT_FALSE(QFileInfo::exists(data + "/folder"));
+    EXPECT_EQ(readFile(outside + "/victim"), "x");
+}
+
+TEST_F(FileUtilTest, DeleteOfAMissingItemFailsWithItsReason)
+{
+    LogCapture log;
+    EXPECT_FALSE(KVFileUtil::removeDirectoryOrFile(data + "/missing"));
+    ASSERT_EQ(log.lines().size(), 1);
+    EXPECT_TRUE(log.lines().first().startsWith("ERROR: Unable to empty folder: file://")) << log.lines().first().toStdString();
+    EXPECT_TRUE(log.lines().first().contains(", msg: "));
+}
+
+TEST_F(FileUtilTest, EmptiesAFolderButKeepsIt)
+{
+    writeFile(data + "/Common/.hidden");
+    writeFile(data + "/Common/a/b/c");
+    writeFile(data + "/Common/top");
+    EXPECT_TRUE(KVFileUtil::emptyDirectory(QUrl::fromLocalFile(data + "/Common")));
+    EXPECT_TRUE(KVFileUtil::folderExists(data + "/Common"));
+    EXPECT_TRUE(tree(data + "/Common").isEmpty());
+
+    writeFile(outside + "/victim");
+    LogCapture log;
+    EXPECT_FALSE(KVFileUtil::emptyDirectory(QUrl::fromLocalFile(outside)));
+    EXPECT_EQ(readFile(outside + "/victim"), "x");
+}
+
+TEST_F(FileUtilTest, CopyReplacesOnlyWhereDeletingIsAllowed)
+{
+    writeFile(root.path() + "/src.txt", "new");
+    writeFile(data + "/dst.txt", "old");
+    EXPECT_TRUE(KVFileUtil::copyFileOrFolder(root.path() + "/src.txt", data + "/dst.txt"));
+    EXPECT_EQ(readFile(data + "/dst.txt"), "new");
+    EXPECT_EQ(tree(data), QStringList{"dst.txt"}); // no staging left behind
+
+    writeFile(outside + "/dst.txt", "old");
+    LogCapture log;
+    EXPECT_FALSE(KVFileUtil::copyFileOrFolder(root.path() + "/src.txt", outside + "/dst.txt"));
+    EXPECT_EQ(readFile(outside + "/dst.txt"), "old");
+    EXPECT_EQ(tree(outside), QStringList{"dst.txt"});
+    EXPECT_EQ(log.lines().size(), 1);
+
+    // A new name outside the roots is a plain copy.
+    EXPECT_TRUE(KVFileUtil::copyFileOrFolder(root.path() + "/src.txt", outside + "/fresh.txt"));
+    EXPECT_EQ(readFile(outside + "/fresh.txt"), "new");
+
+    EXPECT_FALSE(KVFileUtil::copyFileOrFolder(root.path() + "/missing", data + "/dst.txt"));
+    EXPECT_EQ(readFile(data + "/dst.txt"), "new");
+    EXPECT_FALSE(KVFileUtil::copyFileOrFolder(root.path() + "/src.txt", data + "/no/such/folder/x"));
+}
+
+TEST_F(FileUtilTest, CopiesFolderTreesWithLinksAsLinks)
+{
+    const QString src = root.path() + "/src";
+    writeFile(src + "/a/b.txt", "b");
+    writeFile(src + "/.hidden", "h");
+    ASSERT_EQ(::symlink("a/b.txt", QFile::encodeName(src + "/rel").constData()), 0);
+    writeFile(data + "/dst/stale", "s");
+
+    EXPECT_TRUE(KVFileUtil::copyFileOrFolder(src, data + "/dst"));
+    EXPECT_EQ(tree(data + "/dst"), QStringList({".hidden", "a", "a/b.txt", "rel"}));
+    EXPECT_TRUE(QFileInfo(data + "/dst/rel").isSymLink());
+    EXPECT_EQ(readFile(data + "/dst/rel"), "b");
+    EXPECT_EQ(tree(data), QStringList({"dst", "dst/.hidden", "dst/a", "dst/a/b.txt", "dst/rel"}));
+
+    // Never into its own tree.
+    EXPECT_FALSE(KVFileUtil::copyFileOrFolder(data + "/dst", data + "/dst/a/copy"));
+    EXPECT_FALSE(QFileInfo::exists(data + "/dst/a/copy"));
+}
+
+struct VersionCase
+{
+    const char *name;
+    QByteArray plist; // empty: no file
+    std::optional<qint64> version;
+};
+
+class DirectoryVersionTest : public FileUtilTest, public ::testing::WithParamInterface<VersionCase>
+{
+};
+
+TEST_P(DirectoryVersionTest, ReadsIntegerVersionsOnly)
+{
+    const VersionCase &c = GetParam();
+    if (!c.plist.isEmpty())
+        writeFile(data + "/set/KVInfo.plist", c.plist);
+    else
+        QDir().mkpath(data + "/set");
+    EXPECT_EQ(KVFileUtil::readDirectoryVersion(data + "/set"), c.version);
+}
+
+namespace {
+
+QByteArray binaryPlist(qint64 version)
+{
+    plist_t dict = plist_new_dict();
+    plist_dict_set_item(dict, "directoryVersion", plist_new_uint(uint64_t(version)));
+    char *bytes = nullptr;
+    uint32_t length = 0;
+    plist_to_bin(dict, &bytes, &length);
+    QByteArray out(bytes, length);
+    plist_to_bin_free(bytes);
+    plist_free(dict);
+    return out;
+}
+
+QByteArray xmlPlist(const char *body)
+{
+    return QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">") + body + "</plist>\n";
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Cases, DirectoryVersionTest, ::testing::Values(
+    VersionCase{"xml", xmlPlist("<dict><key>directoryVersion</key><integer>7</integer></dict>"), 7},
+    VersionCase{"binary", binaryPlist(12), 12},
+    VersionCase{"negative", xmlPlist("<dict><key>directoryVersion</key><integer>-1</integer></dict>"), -1},
+    VersionCase{"missingKey", xmlPlist("<dict><key>other</key><integer>7</integer></dict>"), std::nullopt},
+    VersionCase{"notADictionary", xmlPlist("<array><integer>7</integer></array>"), std::nullopt},
+    VersionCase{"textVersion", xmlPlist("<dict><key>directoryVersion</key><string>7</string></dict>"), std::nullopt},
+    VersionCase{"garbage", QByteArray("\x01\x02garbage", 9), std::nullopt},
+    VersionCase{"noFile", QByteArray(), std::nullopt}),
+    [](const ::testing::TestParamInfo<VersionCase> &info) { return std::string(info.param.name); });
+
+struct SyncCase
+{
+    const char *name;
+    int source;      // -1: no KVInfo.plist
+    int destination; // -1: no KVInfo.plist, -2: no destination folder
+    bool installed;
+};
+
+class SyncTest : public FileUtilTest, public ::testing::WithParamInterface<SyncCase>
+{
+};
+
+TEST_P(SyncTest, InstallsOnlyNewerVersions)
+{
+    const SyncCase &c = GetParam();
+    const QString src = root.path() + "/shipped";
+    const QString dst = data + "/Profiles/RegEx/Common";
+    writeFile(src + "/Shipped.qur", "shipped");
+    writeFile(src + "/Folder/Inner.qur", "inner");
+    if (c.source >= 0)
+        writeVersion(src, c.source);
+    if (c.destination != -2) {
+        writeFile(dst + "/Installed.qur", "installed");
+        if (c.destination >= 0)
+            writeVersion(dst, c.destination);
+    }
+    const QStringList before = tree(dst);
+
+    EXPECT_EQ(KVFileUtil::syncSourceFolderIfNeeded(src, dst), c.installed);
+    if (c.installed) {
+        EXPECT_EQ(tree(dst), tree(src));
+        EXPECT_EQ(readFile(dst + "/Folder/Inner.qur"), "inner");
+        EXPECT_EQ(KVFileUtil::readDirectoryVersion(dst), KVFileUtil::readDirectoryVersion(src));
+    } else {
+        EXPECT_EQ(tree(dst), before);
+    }
+    EXPECT_EQ(tree(data + "/Profiles/RegEx"), QStringList{"Common"} + [&] {
+        QStringList inner;
+        for (const QString &e : tree(dst))
+            inner << "Common/" + e;
+        return inner;
+    }());
+}
+
+INSTANTIATE_TEST_SUITE_P(Matrix, SyncTest, ::testing::Values(
+    SyncCase{"newer", 2, 1, true},
+    SyncCase{"same", 2, 2, false},
+    SyncCase{"older", 2, 3, false},
+    SyncCase{"destinationWithoutVersion", 2, -1, true},
+    SyncCase{"neitherHasAVersion", -1, -1, true},
+    SyncCase{"sourceWithoutVersionOverZero", -1, 0, false},
+    SyncCase{"sourceWithoutVersionOverOne", -1, 1, false},
+    SyncCase{"noDestination", 2, -2, true}),
+    [](const ::testing::TestParamInfo<SyncCase> &info) { return std::string(info.param.name); });
+
+TEST_F(FileUtilTest, FailedSyncKeepsTheInstalledSet)
+{
+    const QString dst = data + "/Common";
+    writeFile(dst + "/Installed.qur", "installed");
+    writeVersion(dst, 1);
+    // The source is gone: nothing can be copied, so nothing is replaced.
+    EXPECT_FALSE(KVFileUtil::syncSourceFolderIfNeeded(root.path() + "/missing", dst));
+    EXPECT_EQ(readFile(dst + "/Installed.qur"), "installed");
+    EXPECT_EQ(KVFileUtil::readDirectoryVersion(dst), 1);
+}
+
+TEST_F(FileUtilTest, ScratchFoldersArePrivateAndDistinct)
+{
+    const QUrl first = KVFileUtil::createTempFolder();
+    const QUrl second = KVFileUtil::createTempFolder();
+    ASSERT_TRUE(first.isLocalFile());
+    ASSERT_TRUE(second.isLocalFile());
+    EXPECT_NE(first, second);
+    const QFileInfo a(first.toLocalFile()), b(second.toLocalFile());
+    EXPECT_TRUE(a.isDir());
+    EXPECT_TRUE(b.isDir());
+    EXPECT_EQ(a.absolutePath(), temp + "/" + KVBundle::productId());
+    EXPECT_EQ(b.absolutePath(), a.absolutePath());
+    EXPECT_EQ(a.fileName().size(), 16);
+    EXPECT_TRUE(QRegularExpression("^[A-Za-z0-9]{16}$").match(a.fileName()).hasMatch());
+    for (const QString &p : {temp, a.absolutePath(), a.filePath()}) {
+        struct stat st;
+        ASSERT_EQ(::stat(QFile::encodeName(p).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << p.toStdString();
+    }
+    EXPECT_TRUE(KVFileUtil::removeDirectoryOrFile(first));
+    EXPECT_FALSE(QFileInfo::exists(first.toLocalFile()));
+}
+
+TEST_F(FileUtilTest, RefusesATemporaryFolderThatIsNotPrivate)
+{
+    // A link planted where the private folder belongs.
+    ASSERT_EQ(::symlink(QFile::encodeName(outside).constData(), QFile::encodeName(temp).constData()), 0);
+    LogCapture log;
+    EXPECT_TRUE(KVFileUtil::createTempFolder().isEmpty());
+    EXPECT_TRUE(tree(outside).isEmpty());
+    ASSERT_FALSE(log.lines().isEmpty());
+    EXPECT_TRUE(log.lines().first().startsWith("ERROR: "));
+
+    // An own folder open to others is closed again.
+    const QString loose = root.path() + "/loose";
+    QDir().mkpath(loose);
+    ::chmod(QFile::encodeName(loose).constData(), 0777);
+    EXPECT_TRUE(KVFileUtil::ensurePrivateFolder(loose));
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(loose).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    writeFile(root.path() + "/plainfile");
+    EXPECT_FALSE(KVFileUtil::ensurePrivateFolder(root.path() + "/plainfile"));
+}
+
+TEST(FileUtilDefaults, TemporaryFolderIsPerUser)
+{
+    EXPECT_EQ(KVFileUtil::tempDir(), QDir::tempPath() + "/Quillon-" + QString::number(::geteuid()));
+}
