@@ -1,0 +1,44 @@
+#include "util/widgets/KVAutoUpdate.h"
+
+#include "util/ErrorLog.h"
+#include "util/widgets/KVMenuUtil.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QMetaType>
+#include <QObject>
+
+#include <memory>
+
+namespace quillon {
+
+void KVAutoUpdate::prepare()
+{
+    addCheckForUpdatesMenuItem();
+}
+
+QAction *KVAutoUpdate::addCheckForUpdatesMenuItem()
+{
+    return KVMenuUtil::addMenuItemToAppMenu(QString::fromLatin1(kMenuItemTitle), QCoreApplication::instance(),
+                                            &KVAutoUpdate::checkForUpdatesMenuItemClicked, 3);
+}
+
+void KVAutoUpdate::checkForUpdatesMenuItemClicked()
+{
+    const QMetaType type = QMetaType::fromName(kUpdaterTypeName);
+    const QMetaObject *meta = type.isValid() ? type.metaObject() : nullptr;
+    if (!meta) {
+        logError(QStringLiteral("Software update class not found: %1").arg(QString::fromLatin1(kUpdaterTypeName)));
+        return;
+    }
+    // Each step is skipped quietly when the updater does not offer it.
+    std::unique_ptr<QObject> updater(meta->newInstance());
+    if (!updater)
+        return;
+    if (updater->metaObject()->indexOfMethod("checkForUpdates(QObject*)") >= 0) {
+        QMetaObject::invokeMethod(updater.get(), "checkForUpdates",
+                                  Q_ARG(QObject *, QCoreApplication::instance()));
+    }
+}
+
+} // namespace quillon

@@ -1,0 +1,124 @@
+#include "util/widgets/KVAutoUpdate.h"
+#include "util/widgets/KVMenuUtil.h"
+#include "util/widgets/KVWindowUtil.h"
+
+#include "util/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <unistd.h>
+
+using namespace quillon;
+
+namespace {
+
+void touch(const QString &path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+}
+
+// "title" for items, "title/" followed by the children for submenus.
+QStringList outline(const QMenu *menu, const QString &indent = {})
+{
+    QStringList out;
+    for (QAction *a : menu->actions()) {
+        if (a->menu()) {
+            out << indent + a->text() + "/";
+            out << outline(a->menu(), indent + "  ");
+        } else {
+            out << indent + a->text();
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(KVMenuUtilTest, BuildsAMenuTreeFromAProfileFolder)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path() + "/RegEx";
+    touch(root + "/Common/Dates.qur");
+    touch(root + "/Common/Spaces.qur");
+    touch(root + "/Common/readme.txt");
+    touch(root + "/User/Mine.qur");
+    touch(root + "/User/Other.qur");
+    touch(root + "/User/Upper.QUR");
+    touch(root + "/User/.hidden.qur");
+    touch(root + "/User/Nested/Deep.qur");
+    QDir().mkpath(root + "/Empty");
+    ASSERT_EQ(::symlink(QFile::encodeName(root + "/Common").constData(),
+                        QFile::encodeName(root + "/Linked.qur").constData()), 0);
+
+    QStringList picked;
+    std::unique_ptr<QMenu> menu(KVMenuUtil::menuFromDirectory(
+        QUrl::fromLocalFile(root), "qur", true,
+        [&](QAction *item) { picked << KVMenuUtil::representedObject(item).toString(); }, nullptr, 42));
+    EXPECT_EQ(outline(menu.get()), QStringList({"Common/", "  Dates", "  Spaces", "Empty/", "Linked", "User/",
+                                                "  Mine", "  Nested/", "    Deep", "  Other"}));
+
+    QAction *dates = menu->actions().at(0)->menu()->actions().at(0);
+    EXPECT_EQ(KVMenuUtil::representedObject(dates).toString(), root + "/Common/Dates.qur");
+    EXPECT_EQ(KVMenuUtil::tag(dates), 42);
+    EXPECT_TRUE(dates->shortcut().isEmpty());
+    dates->trigger();
+    EXPECT_EQ(picked, QStringList{root + "/Common/Dates.qur"});
+    // A folder item has no action of its own.
+    EXPECT_TRUE(KVMenuUtil::representedObject(menu->actions().at(0)).isNull());
+
+    std::unique_ptr<QMenu> flat(KVMenuUtil::menuFromDirectory(QUrl::fromLocalFile(root), "qur", false, {}, nullptr, 0));
+    EXPECT_EQ(outline(flat.get()), QStringList({"Common/", "Empty/", "Linked", "User/"}));
+
+    std::unique_ptr<QMenu> missing(KVMenuUtil::menuFromDirectory(QUrl::fromLocalFile(root + "/none"), "qur", true, {}, nullptr, 0));
+    EXPECT_TRUE(missing->actions().isEmpty());
+}
+
+TEST(KVMenuUtilTest, CheckForUpdatesBecomesTheFourthItemAndOnlyLogs)
+{
+    EXPECT_EQ(KVWindowUtil::appWindow(), nullptr);
+    EXPECT_EQ(KVMenuUtil::appMenu(), nullptr);
+    EXPECT_EQ(KVAutoUpdate::addCheckForUpdatesMenuItem(), nullptr);
+
+    QMainWindow window;
+    window.setObjectName("KVMainWindow");
+    QMenu *app = window.menuBar()->addMenu("Quillon");
+    window.menuBar()->addMenu("File");
+    app->addAction("About Quillon");
+    app->addSeparator();
+    app->addAction("Preferences...");
+    app->addAction("Quit Quillon");
+
+    EXPECT_EQ(KVWindowUtil::windowByIdentifier("KVMainWindow"), &window);
+    EXPECT_EQ(KVWindowUtil::windowByIdentifier("Nothing"), nullptr);
+    EXPECT_EQ(KVWindowUtil::appWindow(), &window);
+    EXPECT_EQ(KVMenuUtil::mainMenu(), window.menuBar());
+    EXPECT_EQ(KVMenuUtil::appMenu(), app);
+
+    KVAutoUpdate::prepare();
+    ASSERT_EQ(app->actions().size(), 5);
+    QAction *check = app->actions().at(3);
+    EXPECT_EQ(check->text(), "Check for Updates...");
+    EXPECT_TRUE(check->shortcut().isEmpty());
+    EXPECT_EQ(app->actions().at(4)->text(), "Quit Quillon");
+
+    LogCapture log;
+    check->trigger();
+    ASSERT_EQ(log.lines().size(), 1);
+    EXPECT_TRUE(log.lines().first().startsWith("ERROR: "));
+
+    // Past the end the item is appended.
+    QAction *last = KVMenuUtil::addMenuItemToAppMenu("Last", nullptr, {}, 99);
+    EXPECT_EQ(app->actions().last(), last);
+}

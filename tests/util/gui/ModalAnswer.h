@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+// Answers the next application-modal window once it is open: polls from the
+// event loop that the modal window runs, then hands the window to `answer`.
+inline void answerNextModal(std::function<void(QWidget *)> answer, int attempts = 200)
+{
+    QTimer::singleShot(10, qApp, [answer = std::move(answer), attempts]() mutable {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            answer(modal);
+            return;
+        }
+        if (attempts > 0)
+            answerNextModal(std::move(answer), attempts - 1);
+    });
+}
