@@ -1,13 +1,136 @@
 #include "engine/File.h"
 
+#include "engine/metadata/ExifReader.h"
+#include "engine/metadata/ExifTokens.h"
+#include "engine/metadata/MediaInfoReader.h"
+#include "engine/metadata/MetadataManager.h"
+#include "engine/metadata/MetadataText.h"
+#include "platform/PathUtil.h"
+#include "platform/UserDefaults.h"
+#include "platform/spotlight/MetadataQuery.h"
+
+#include <QFile>
+#include <QSet>
+
+#include <memory>
+
+#include <sys/stat.h>
+
 namespace quillon {
 
-// Metadata collection is filled in by the metadata readers; until then an
-// item gets an empty dictionary so that it counts as collected.
+namespace {
+
+// Extensions the media step looks at while "searchMediaMetaDataKnownTypesOnlyCheckBox" is on.
+bool hasKnownMediaExtension(const QString &name)
+{
+    static const QSet<QString> kKnown = {
+        u"MKV"_qs, u"MKA"_qs, u"MKS"_qs, u"OGG"_qs, u"OGM"_qs, u"AVI"_qs, u"WAV"_qs, u"MPEG"_qs,
+        u"MPG"_qs, u"VOB"_qs, u"MP4"_qs, u"MPGV"_qs, u"MPV"_qs, u"M1V"_qs, u"M2V"_qs, u"MP2"_qs,
+        u"MP3"_qs, u"ASF"_qs, u"WMA"_qs, u"WMV"_qs, u"QT"_qs, u"MOV"_qs, u"RM"_qs, u"RMVB"_qs,
+        u"RA"_qs, u"IFO"_qs, u"AC3"_qs, u"DTS"_qs, u"AAC"_qs, u"APE"_qs, u"MAC"_qs, u"FLAC"_qs,
+        u"DAT"_qs, u"AIFF"_qs, u"AIFC"_qs, u"AU"_qs, u"IFF"_qs, u"PAF"_qs, u"SD2"_qs, u"IRCA"_qs,
+        u"W64"_qs, u"MAT"_qs, u"PVF"_qs, u"XI"_qs, u"SDS"_qs, u"AVR"_qs,
+    };
+    return kKnown.contains(path::pathExtension(name).toUpper());
+}
+
+// Collects one item's metadata; the four steps run in this order and a
+// later step overwrites what an earlier one wrote under the same name.
+class MetadataCollector
+{
+public:
+    MetadataCollector(const QString &path, bool isFolder)
+        : path_(path), isFolder_(isFolder)
+    {
+        struct stat st;
+        if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
+            // Only regular files are read: a FIFO or a device would block.
+            isRegularFile_ = S_ISREG(st.st_mode);
+            size_ = st.st_size;
+        }
+        // One library open serves both the platform attributes and the media step.
+        if (!isFolder_ && isRegularFile_ && wantsMediaDetails())
+            media_ = std::make_unique<MediaInfoSession>(path_);
+    }
+
+    void addCocoaMetaData(MetaDictionary &d)
+    {
+        std::optional<QVariantMap> attributes = metadataAttributesForPath(path_);
+        if (!attributes)
+            return;
+        if (media_) {
+            const QVariantMap fromMedia = media_->platformAttributes();
+            for (auto it = fromMedia.begin(); it != fromMedia.end(); ++it) {
+                if (!attributes->contains(it.key()))
+                    attributes->insert(it.key(), it.value());
+            }
+        }
+        const QHash<QString, QString> &table = MetadataManager::sharedManager().metaCocoaDict();
+        for (auto it = attributes->cbegin(); it != attributes->cend(); ++it) {
+            const auto token = table.constFind(it.key());
+            if (token == table.cend())
+                continue;
+            if (std::optional<QString> text = metadataText(it.value()))
+                d.insert(token.value(), *text);
+        }
+    }
+
+    void addMediaInfoMetaData(MetaDictionary &d)
+    {
+        if (!media_)
+            return;
+        const QHash<QString, QString> &table = MetadataManager::sharedManager().mediaInfoLibDict();
+        const MetaDictionary report = media_->reportDictionary();
+        for (auto it = report.cbegin(); it != report.cend(); ++it) {
+            const auto token = table.constFind(it.key());
+            if (token != table.cend())
+                d.insert(token.value(), it.value());
+        }
+    }
+
+    void addExifMetaData(MetaDictionary &d)
+    {
+        if (isFolder_ || !isRegularFile_ || size_ < 2)
+            return;
+        ExifRecord record;
+        if (parseExifFromJpegFile(record, path_) != ExifSuccess)
+            return;
+        for (const auto &[token, text] : exifTokenValues(record))
+            d.insert(token, text);
+    }
+
+    void addOtherMetaData(MetaDictionary &d)
+    {
+        d.insert(QStringLiteral("File path"), path::deletingLastPathComponent(path_));
+        d.insert(QStringLiteral("filename (no ext)"), path::deletingPathExtension(path::lastPathComponent(path_)));
+    }
+
+private:
+    bool wantsMediaDetails() const
+    {
+        const bool knownOnly
+            = UserDefaults::standard().boolValue(QLatin1String(defaults::kSearchMediaKnownTypesOnly));
+        return !knownOnly || hasKnownMediaExtension(path::lastPathComponent(path_));
+    }
+
+    QString path_;
+    bool isFolder_;
+    bool isRegularFile_ = false;
+    qint64 size_ = 0;
+    std::unique_ptr<MediaInfoSession> media_;
+};
+
+} // namespace
+
 void File::addMetaData()
 {
-    if (!meta_)
-        meta_ = MetaDictionary{};
+    MetaDictionary d;
+    MetadataCollector collector(resourceUrlPath_, isFolder_);
+    collector.addCocoaMetaData(d);
+    collector.addMediaInfoMetaData(d);
+    collector.addExifMetaData(d);
+    collector.addOtherMetaData(d);
+    meta_ = std::move(d);
 }
 
 } // namespace quillon

@@ -1,0 +1,176 @@
+#include "platform/spotlight/MetadataQuery.h"
+
+#include "platform/PathUtil.h"
+#include "platform/spotlight/ImageHeader.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QMimeDatabase>
+
+#include <cstring>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+
+namespace quillon {
+
+namespace {
+
+QDateTime toDateTime(const struct statx_timestamp &t)
+{
+    return QDateTime::fromMSecsSinceEpoch(t.tv_sec * 1000 + t.tv_nsec / 1000000);
+}
+
+qint64 countEntries(const QByteArray &path)
+{
+    DIR *dir = ::opendir(path.constData());
+    if (!dir)
+        return -1;
+    qint64 count = 0;
+    while (const dirent *entry = ::readdir(dir)) {
+        const char *n = entry->d_name;
+        if (n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0')))
+            continue;
+        ++count;
+    }
+    ::closedir(dir);
+    return count;
+}
+
+// The file type: by name when that is unambiguous, else by content too.
+QMimeType mimeTypeFor(const QString &path, const QString &name, bool isFolder)
+{
+    static const QMimeDatabase db;
+    if (isFolder)
+        return db.mimeTypeForName(QStringLiteral("inode/directory"));
+    const QList<QMimeType> byName = db.mimeTypesForFileName(name);
+    if (byName.size() == 1)
+        return byName.first();
+    return db.mimeTypeForFile(path, QMimeDatabase::MatchDefault);
+}
+
+QString xattrText(const QByteArray &path, const char *name)
+{
+    char buffer[4096];
+    const ssize_t size = ::getxattr(path.constData(), name, buffer, sizeof buffer);
+    if (size <= 0)
+        return {};
+    return QString::fromUtf8(buffer, size).trimmed();
+}
+
+QStringList splitList(const QString &text)
+{
+    QStringList items;
+    for (const QString &item : text.split(u',')) {
+        const QString trimmed = item.trimmed();
+        if (!trimmed.isEmpty())
+            items.append(trimmed);
+    }
+    return items;
+}
+
+// Extended attributes that freedesktop tools write, by attribute.
+void addExtendedAttributes(const QByteArray &path, QVariantMap &a)
+{
+    char names[4096];
+    const ssize_t size = ::listxattr(path.constData(), names, sizeof names);
+    if (size <= 0)
+        return;
+    struct Mapping
+    {
+        const char *xattr;
+        const char *attribute;
+        bool list;
+    };
+    static const Mapping kMappings[] = {
+        {"user.xdg.comment", "kMDItemFinderComment", false},
+        {"user.xdg.tags", "kMDItemKeywords", true},
+        {"user.dublincore.title", "kMDItemTitle", false},
+        {"user.dublincore.creator", "kMDItemAuthors", true},
+        {"user.dublincore.contributor", "kMDItemContributors", true},
+        {"user.dublincore.publisher", "kMDItemPublishers", true},
+        {"user.dublincore.description", "kMDItemDescription", false},
+        {"user.dublincore.rights", "kMDItemCopyright", false},
+        {"user.dublincore.language", "kMDItemLanguages", true},
+        {"user.dublincore.coverage", "kMDItemCoverage", false},
+        {"user.dublincore.identifier", "kMDItemIdentifier", false},
+    };
+    QStringList whereFroms;
+    for (const char *name = names; name < names + size; name += std::strlen(name) + 1) {
+        if (std::strcmp(name, "user.xdg.origin.url") == 0 || std::strcmp(name, "user.xdg.referrer.url") == 0)
+            continue;
+        for (const Mapping &m : kMappings) {
+            if (std::strcmp(name, m.xattr) != 0)
+                continue;
+            const QString text = xattrText(path, name);
+            if (text.isEmpty())
+                break;
+            if (m.list)
+                a.insert(QLatin1String(m.attribute), splitList(text));
+            else
+                a.insert(QLatin1String(m.attribute), text);
+            break;
+        }
+    }
+    // The download address first, the page it came from second.
+    for (const char *name : {"user.xdg.origin.url", "user.xdg.referrer.url"}) {
+        const QString url = xattrText(path, name);
+        if (!url.isEmpty())
+            whereFroms.append(url);
+    }
+    if (!whereFroms.isEmpty())
+        a.insert(QStringLiteral("kMDItemWhereFroms"), whereFroms);
+}
+
+} // namespace
+
+std::optional<QVariantMap> metadataAttributesForPath(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct statx st;
+    if (::statx(AT_FDCWD, native.constData(), AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_BTIME, &st) != 0)
+        return std::nullopt;
+
+    QVariantMap a;
+    const QString name = path::lastPathComponent(path);
+    const bool isFolder = S_ISDIR(st.stx_mode);
+    const bool isRegular = S_ISREG(st.stx_mode);
+    a.insert(QStringLiteral("kMDItemFSName"), name);
+    a.insert(QStringLiteral("kMDItemDisplayName"), name);
+    a.insert(QStringLiteral("kMDItemPath"), path);
+    a.insert(QStringLiteral("kMDItemFSOwnerUserID"), qint64(st.stx_uid));
+    a.insert(QStringLiteral("kMDItemFSOwnerGroupID"), qint64(st.stx_gid));
+    a.insert(QStringLiteral("kMDItemFSInvisible"), name.startsWith(u'.'));
+    if (isRegular)
+        a.insert(QStringLiteral("kMDItemFSSize"), qint64(st.stx_size));
+    if (st.stx_mask & STATX_MTIME) {
+        const QDateTime modified = toDateTime(st.stx_mtime);
+        a.insert(QStringLiteral("kMDItemFSContentChangeDate"), modified);
+        a.insert(QStringLiteral("kMDItemContentModificationDate"), modified);
+    }
+    if (st.stx_mask & STATX_CTIME)
+        a.insert(QStringLiteral("kMDItemAttributeChangeDate"), toDateTime(st.stx_ctime));
+    if (st.stx_mask & STATX_BTIME) {
+        const QDateTime born = toDateTime(st.stx_btime);
+        a.insert(QStringLiteral("kMDItemFSCreationDate"), born);
+        a.insert(QStringLiteral("kMDItemContentCreationDate"), born);
+    }
+    if (isFolder) {
+        const qint64 count = countEntries(native);
+        if (count >= 0)
+            a.insert(QStringLiteral("kMDItemFSNodeCount"), count);
+    }
+    if (isFolder || isRegular) {
+        const QMimeType mime = mimeTypeFor(path, name, isFolder);
+        if (mime.isValid() && !mime.isDefault())
+            a.insert(QStringLiteral("kMDItemKind"), mime.comment());
+        if (isRegular && mime.name().startsWith(u"image/"))
+            addImageHeaderAttributes(path, mime.name(), a);
+    }
+    addExtendedAttributes(native, a);
+    return a;
+}
+
+} // namespace quillon

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <QVariantMap>
+
+#include <optional>
+
+namespace quillon {
+
+// The metadata attributes of an item under the platform's attribute names
+// ("kMDItemFSSize", "kMDItemPixelWidth", ...), for what Linux can honestly
+// tell: the file system (statx), the file type, image headers and the
+// freedesktop extended attributes. Attributes without a source are absent.
+// Values are QString, qint64, double, bool, QDateTime or QStringList.
+// Empty optional when the item cannot be reached at all. Thread-safe.
+std::optional<QVariantMap> metadataAttributesForPath(const QString &path);
+
+} // namespace quillon
