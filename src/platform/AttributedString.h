@@ -48,6 +48,11 @@ class AttributedString
 public:
     static constexpr char16_t kAttachmentCharacter = u'\uFFFC';
     static inline const QString kAttachmentAttributeName = QStringLiteral("NSAttachment");
+    // A QFont.
+    static inline const QString kFontAttributeName = QStringLiteral("NSFont");
+    // An int: 1 single, 2 thick single.
+    static inline const QString kUnderlineStyleAttributeName = QStringLiteral("NSUnderline");
+    static constexpr int kUnderlineThick = 2;
 
     struct Run
     {

@@ -1,0 +1,93 @@
+#include "platform/Regex.h"
+
+#include <unicode/regex.h>
+#include <unicode/unistr.h>
+
+namespace quillon {
+
+namespace {
+
+QString fromIcu(const icu::UnicodeString &s)
+{
+    return QString::fromUtf16(reinterpret_cast<const char16_t *>(s.getBuffer()), s.length());
+}
+
+icu::UnicodeString toIcu(const QString &s)
+{
+    return icu::UnicodeString(reinterpret_cast<const UChar *>(s.utf16()), int32_t(s.size()));
+}
+
+} // namespace
+
+struct Regex::Impl
+{
+    std::unique_ptr<icu::RegexPattern> pattern;
+    // The matcher keeps a reference to its input: the input is declared
+    // before the matcher so that it outlives it.
+    icu::UnicodeString input;
+    std::unique_ptr<icu::RegexMatcher> matcher;
+
+    // Resetting keeps the time and stack limits.
+    void resetTo(const QString &text)
+    {
+        input = toIcu(text);
+        matcher->reset(input);
+    }
+};
+
+Regex::Regex(std::unique_ptr<Impl> impl) : d(std::move(impl)) {}
+
+Regex::~Regex() = default;
+
+std::unique_ptr<Regex> Regex::compile(const QString &pattern, bool caseInsensitive)
+{
+    auto impl = std::make_unique<Impl>();
+    UErrorCode status = U_ZERO_ERROR;
+    UParseError parseError;
+    impl->pattern.reset(
+        icu::RegexPattern::compile(toIcu(pattern), caseInsensitive ? UREGEX_CASE_INSENSITIVE : 0, parseError, status));
+    if (U_FAILURE(status) || !impl->pattern)
+        return nullptr;
+    impl->matcher.reset(impl->pattern->matcher(impl->input, status));
+    if (U_FAILURE(status) || !impl->matcher)
+        return nullptr;
+    impl->matcher->setTimeLimit(kTimeLimit, status);
+    impl->matcher->setStackLimit(kStackLimit, status);
+    if (U_FAILURE(status))
+        return nullptr;
+    return std::unique_ptr<Regex>(new Regex(std::move(impl)));
+}
+
+std::optional<QString> Regex::replaceAll(const QString &input, const QString &replacementTemplate)
+{
+    d->resetTo(input);
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::UnicodeString out = d->matcher->replaceAll(toIcu(replacementTemplate), status);
+    d->resetTo(QString());
+    if (U_FAILURE(status))
+        return std::nullopt;
+    return fromIcu(out);
+}
+
+std::optional<Regex::Groups> Regex::firstMatch(const QString &input)
+{
+    d->resetTo(input);
+    UErrorCode status = U_ZERO_ERROR;
+    std::optional<Groups> groups;
+    if (d->matcher->find(0, status) && U_SUCCESS(status)) {
+        Groups list;
+        const int32_t count = d->matcher->groupCount();
+        for (int32_t g = 0; g <= count && U_SUCCESS(status); ++g) {
+            if (d->matcher->start(g, status) < 0)
+                list.append(std::nullopt);
+            else
+                list.append(fromIcu(d->matcher->group(g, status)));
+        }
+        if (U_SUCCESS(status))
+            groups = std::move(list);
+    }
+    d->resetTo(QString());
+    return groups;
+}
+
+} // namespace quillon

@@ -1,0 +1,132 @@
+#include "engine/rules/RenamingRuleRegEx.h"
+#include "support/RuleCases.h"
+
+#include <QElapsedTimer>
+#include <QFont>
+
+#include <gtest/gtest.h>
+
+using namespace quillon;
+using namespace quillon::testing;
+
+namespace {
+
+struct RegExCase
+{
+    const char16_t *name;
+    QList<OptionValue> options;
+    const char16_t *expected;
+};
+
+QVariant yes() { return true; }
+QVariant no() { return false; }
+
+QList<OptionValue> regex(const char16_t *pattern, const char16_t *with, QList<OptionValue> more = {})
+{
+    QList<OptionValue> o{{"regExCustomReplaceText", QVariant::fromValue(AttributedString(QString::fromUtf16(pattern)))},
+                         {"regExCustomWithText", tokenText(with)}};
+    return o + more;
+}
+
+const MetaDictionary kMeta{{u"Title"_qs, u"$1"_qs}, {u"Dollar"_qs, u"$"_qs}};
+
+} // namespace
+
+class RegExRule : public ::testing::TestWithParam<RegExCase>
+{
+};
+
+TEST_P(RegExRule, ReplacesMatches)
+{
+    const RegExCase &c = GetParam();
+    RenamingRuleRegEx rule;
+    setOptions(rule, c.options);
+    EXPECT_EQ(applied(rule, QString::fromUtf16(c.name), kMeta), QString::fromUtf16(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RegExRule, ::testing::Values(
+    // A new rule, an absent or empty pattern: unchanged.
+    RegExCase{u"photo.jpg", {}, u"photo.jpg"},
+    RegExCase{u"photo", {{"regExCustomReplaceText", QVariant()}, {"regExCustomWithText", tokenText(u"x")}}, u"photo"},
+    RegExCase{u"IMG 12 of 345", regex(u"([0-9]+)", u"#$1"), u"IMG #12 of #345"},
+    // Case: the default matches with case; the option off ignores it, as does an absent option.
+    RegExCase{u"IMG", regex(u"img", u"x"), u"IMG"},
+    RegExCase{u"IMG", regex(u"img", u"x", {{"regExCaseSensitiveCheckBox", no()}}), u"x"},
+    RegExCase{u"IMG", regex(u"img", u"x", {{"regExCaseSensitiveCheckBox", QVariant()}}), u"x"},
+    RegExCase{u"photo.jpg", regex(u"^", u"New "), u"New photo.jpg"},
+    RegExCase{u"photo.jpg", regex(u"$", u"-1"), u"photo-1.jpg"},
+    RegExCase{u"photo.jpg", regex(u"$", u"-1", {{"regExIgnoreFileExtensionCheckBox", no()}}), u"photo.jpg-1"},
+    RegExCase{u"photo.jpg", regex(u"jpg", u"x", {{"regExIgnoreFileExtensionCheckBox", QVariant()}}), u"photo.x"},
+    RegExCase{u"a1b22", regex(u"[0-9]", u""), u"ab"},
+    RegExCase{u"abc", regex(u"x*", u"-"), u"-a-b-c-"},
+    RegExCase{u"a+b", regex(u"\\+", u"\\$"), u"a$b"},
+    // Patterns that do not compile.
+    RegExCase{u"a(b", regex(u"(b", u"x"), u"a(b"},
+    RegExCase{u"ab", regex(u"[", u"x"), u"ab"},
+    // Template errors leave the name whole: a group the pattern lacks, a lone "$".
+    RegExCase{u"ab", regex(u"(a)", u"$2"), u"ab"},
+    RegExCase{u"ab", regex(u"a", u"x$"), u"ab"},
+    // Tokens: expanded in the template, where their values act as template syntax; a missing one adds nothing.
+    RegExCase{u"ab", regex(u"(a)", u"<:Title:>"), u"<a>b"},
+    RegExCase{u"ab", regex(u"(a)", u"<:Missing:>"), u"<>b"},
+    RegExCase{u"ab", regex(u"a", u":Dollar:"), u"ab"},
+    // The pattern is never expanded: ":Title:" is plain text there.
+    RegExCase{u"x:Title:", regex(u":Title:", u"y"), u"xy"},
+    // Unicode in ICU syntax.
+    RegExCase{u"caf\u00e9 1", regex(u"\\p{L}+", u"w"), u"w 1"}));
+
+TEST(RegExRuleKind, CatastrophicBacktrackingTimesOutAndLeavesTheName)
+{
+    RenamingRuleRegEx rule;
+    setOptions(rule, regex(u"(a+)+$", u"x"));
+    const QString name = QString(40, u'a') + u'b';
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(applied(rule, name), name);
+    EXPECT_LT(timer.elapsed(), 1000);
+
+    // Nested quantifiers on a longer name: also bounded.
+    setOptions(rule, regex(u"((a|aa)*)*c", u"x"));
+    const QString longer = QString(200, u'a');
+    timer.restart();
+    EXPECT_EQ(applied(rule, longer), longer);
+    EXPECT_LT(timer.elapsed(), 1000);
+}
+
+TEST(RegExRuleKind, CompilesOncePerPatternAndFollowsChanges)
+{
+    RenamingRuleRegEx rule;
+    setOptions(rule, regex(u"a", u"b"));
+    EXPECT_EQ(applied(rule, u"aA"_qs), u"bA"_qs);
+    // Changing the pattern or the case option between calls recompiles.
+    rule.setOption(u"regExCaseSensitiveCheckBox"_qs, false);
+    EXPECT_EQ(applied(rule, u"aA"_qs), u"bb"_qs);
+    rule.setOption(u"regExCustomReplaceText"_qs, QVariant::fromValue(AttributedString(u"A"_qs)));
+    EXPECT_EQ(applied(rule, u"aAx"_qs), u"bbx"_qs);
+    rule.setOption(u"regExCustomReplaceText"_qs, QVariant::fromValue(AttributedString(u"("_qs)));
+    EXPECT_EQ(applied(rule, u"aAx"_qs), u"aAx"_qs);
+    rule.setOption(u"regExCustomReplaceText"_qs, QVariant::fromValue(AttributedString(u"x"_qs)));
+    EXPECT_EQ(applied(rule, u"aAx"_qs), u"aAb"_qs);
+}
+
+TEST(RegExRuleKind, NameDefaultsAndDescription)
+{
+    RenamingRuleRegEx rule;
+    EXPECT_EQ(rule.name(), u"RegEx"_qs);
+    EXPECT_EQ(rule.archivedOptionNames(),
+              (QStringList{u"regExCustomReplaceText"_qs, u"regExCustomWithText"_qs, u"regExDescription"_qs,
+                           u"regExCaseSensitiveCheckBox"_qs, u"regExIgnoreFileExtensionCheckBox"_qs}));
+    EXPECT_EQ(rule.option(u"regExCaseSensitiveCheckBox"_qs), QVariant(true));
+    EXPECT_TRUE(rule.shouldIgnoreFileExtension());
+
+    const AttributedString description = rule.attributedTextAt(RenamingRuleRegEx::Description);
+    EXPECT_EQ(description.string(), u"My RegEx - by: Me\nMy RegEx description"_qs);
+    ASSERT_EQ(description.runs().size(), 2);
+    EXPECT_EQ(description.runs()[0].length, 17);
+    const QVariantMap title = description.runs()[0].attributes;
+    EXPECT_EQ(title.value(AttributedString::kUnderlineStyleAttributeName).toInt(), 2);
+    const QFont font = title.value(AttributedString::kFontAttributeName).value<QFont>();
+    EXPECT_TRUE(font.bold());
+    EXPECT_EQ(font.pointSize(), 12);
+    EXPECT_TRUE(description.runs()[1].attributes.isEmpty());
+}
