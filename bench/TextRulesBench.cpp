@@ -1,0 +1,102 @@
+#include "engine/PreviewPass.h"
+#include "engine/rules/RenamingRuleAddText.h"
+#include "engine/rules/RenamingRuleMoveText.h"
+#include "engine/rules/RenamingRuleRegEx.h"
+#include "engine/rules/RenamingRuleRemoveText.h"
+#include "engine/rules/RenamingRuleReplaceText.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
+
+using namespace quillon;
+
+namespace {
+
+// A temporary folder of `count` files named like camera exports, each item
+// with a Title in its metadata; made once per size and kept for the run.
+struct Listing
+{
+    QTemporaryDir dir;
+    FileList files;
+};
+
+const Listing &listing(int count, bool accented)
+{
+    static std::map<std::pair<int, bool>, std::unique_ptr<Listing>> made;
+    auto &slot = made[{count, accented}];
+    if (slot)
+        return *slot;
+    slot = std::make_unique<Listing>();
+    const QString stem = accented ? QStringLiteral("Cafe\u0301 IMG-copy-") : QStringLiteral("Trip IMG-copy-");
+    for (int i = 0; i < count; ++i) {
+        const QString path = slot->dir.filePath(stem + QString::number(i).rightJustified(6, u'0') + QStringLiteral(".jpg"));
+        QFile(path).open(QIODevice::WriteOnly);
+        FilePtr file = File::fromPath(path, false);
+        file->setMeta(MetaDictionary{{QStringLiteral("Title"), QStringLiteral("Holiday")}});
+        slot->files.append(file);
+    }
+    return *slot;
+}
+
+RuleList fiveTextRules()
+{
+    auto add = std::make_shared<RenamingRuleAddText>();
+    add->setOption(QStringLiteral("addTextInsertText"),
+                   QVariant::fromValue(RenamingRule::createAttrStringFromTokens(QStringLiteral(" :Title:"))));
+    auto replace = std::make_shared<RenamingRuleReplaceText>();
+    replace->setOption(QStringLiteral("replaceTextReplacedText"),
+                       QVariant::fromValue(AttributedString(QStringLiteral("img"))));
+    replace->setOption(QStringLiteral("replaceTextNewText"), QVariant::fromValue(AttributedString(QStringLiteral("Photo"))));
+    auto remove = std::make_shared<RenamingRuleRemoveText>();
+    remove->setOption(QStringLiteral("removeTextRemovedText"), QVariant::fromValue(AttributedString(QStringLiteral("copy-"))));
+    auto regex = std::make_shared<RenamingRuleRegEx>();
+    regex->setOption(QStringLiteral("regExCustomReplaceText"),
+                     QVariant::fromValue(AttributedString(QStringLiteral("0*([0-9]+)"))));
+    regex->setOption(QStringLiteral("regExCustomWithText"), QVariant::fromValue(AttributedString(QStringLiteral("#$1"))));
+    auto move = std::make_shared<RenamingRuleMoveText>();
+    move->setOption(QStringLiteral("moveTextToken"),
+                    QStringList{QStringLiteral("{1st '-' from end plus 1 chars --> last}"), QStringLiteral("{first --> 1 chars after start}"),
+                                QStringLiteral("{first --> 1st '-' from end}")});
+    return {add, replace, remove, regex, move};
+}
+
+void previewPass(benchmark::State &state, bool accented, bool withRules = true)
+{
+    const Listing &made = listing(int(state.range(0)), accented);
+    FileList files = made.files;
+    const RuleList rules = withRules ? fiveTextRules() : RuleList();
+    for (auto _ : state) {
+        const qint64 errors = PreviewPass::run(files, rules, QStringLiteral("-"));
+        benchmark::DoNotOptimize(errors);
+    }
+    state.SetItemsProcessed(state.iterations() * files.size());
+    state.SetLabel(files.first()->lastRuleResults().last().toStdString());
+}
+
+void BM_TextRulesPreviewPass(benchmark::State &state)
+{
+    previewPass(state, false);
+}
+
+void BM_TextRulesPreviewPassAccented(benchmark::State &state)
+{
+    previewPass(state, true);
+}
+
+// The same pass with no rule: what the pass itself costs.
+void BM_PreviewPassWithoutRules(benchmark::State &state)
+{
+    previewPass(state, false, false);
+}
+
+} // namespace
+
+BENCHMARK(BM_PreviewPassWithoutRules)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextRulesPreviewPass)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextRulesPreviewPassAccented)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
