@@ -11,16 +11,6 @@ using namespace quillon::testing;
 
 namespace {
 
-struct RegExCase
-{
-    const char16_t *name;
-    QList<OptionValue> options;
-    const char16_t *expected;
-};
-
-QVariant yes() { return true; }
-QVariant no() { return false; }
-
 QList<OptionValue> regex(const char16_t *pattern, const char16_t *with, QList<OptionValue> more = {})
 {
     QList<OptionValue> o{{"regExCustomReplaceText", QVariant::fromValue(AttributedString(QString::fromUtf16(pattern)))},
@@ -32,48 +22,45 @@ const MetaDictionary kMeta{{u"Title"_qs, u"$1"_qs}, {u"Dollar"_qs, u"$"_qs}};
 
 } // namespace
 
-class RegExRule : public ::testing::TestWithParam<RegExCase>
+class RegExRule : public RuleCaseTest
 {
 };
 
 TEST_P(RegExRule, ReplacesMatches)
 {
-    const RegExCase &c = GetParam();
-    RenamingRuleRegEx rule;
-    setOptions(rule, c.options);
-    EXPECT_EQ(applied(rule, QString::fromUtf16(c.name), kMeta), QString::fromUtf16(c.expected));
+    check(u"RenamingRuleRegEx"_qs, kMeta);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RegExRule, ::testing::Values(
     // A new rule, an absent or empty pattern: unchanged.
-    RegExCase{u"photo.jpg", {}, u"photo.jpg"},
-    RegExCase{u"photo", {{"regExCustomReplaceText", QVariant()}, {"regExCustomWithText", tokenText(u"x")}}, u"photo"},
-    RegExCase{u"IMG 12 of 345", regex(u"([0-9]+)", u"#$1"), u"IMG #12 of #345"},
+    RuleCase{u"photo.jpg", {}, u"photo.jpg"},
+    RuleCase{u"photo", {{"regExCustomReplaceText", QVariant()}, {"regExCustomWithText", tokenText(u"x")}}, u"photo"},
+    RuleCase{u"IMG 12 of 345", regex(u"([0-9]+)", u"#$1"), u"IMG #12 of #345"},
     // Case: the default matches with case; the option off ignores it, as does an absent option.
-    RegExCase{u"IMG", regex(u"img", u"x"), u"IMG"},
-    RegExCase{u"IMG", regex(u"img", u"x", {{"regExCaseSensitiveCheckBox", no()}}), u"x"},
-    RegExCase{u"IMG", regex(u"img", u"x", {{"regExCaseSensitiveCheckBox", QVariant()}}), u"x"},
-    RegExCase{u"photo.jpg", regex(u"^", u"New "), u"New photo.jpg"},
-    RegExCase{u"photo.jpg", regex(u"$", u"-1"), u"photo-1.jpg"},
-    RegExCase{u"photo.jpg", regex(u"$", u"-1", {{"regExIgnoreFileExtensionCheckBox", no()}}), u"photo.jpg-1"},
-    RegExCase{u"photo.jpg", regex(u"jpg", u"x", {{"regExIgnoreFileExtensionCheckBox", QVariant()}}), u"photo.x"},
-    RegExCase{u"a1b22", regex(u"[0-9]", u""), u"ab"},
-    RegExCase{u"abc", regex(u"x*", u"-"), u"-a-b-c-"},
-    RegExCase{u"a+b", regex(u"\\+", u"\\$"), u"a$b"},
+    RuleCase{u"IMG", regex(u"img", u"x"), u"IMG"},
+    RuleCase{u"IMG", regex(u"img", u"x", {{"regExCaseSensitiveCheckBox", no()}}), u"x"},
+    RuleCase{u"IMG", regex(u"img", u"x", {{"regExCaseSensitiveCheckBox", QVariant()}}), u"x"},
+    RuleCase{u"photo.jpg", regex(u"^", u"New "), u"New photo.jpg"},
+    RuleCase{u"photo.jpg", regex(u"$", u"-1"), u"photo-1.jpg"},
+    RuleCase{u"photo.jpg", regex(u"$", u"-1", {{"regExIgnoreFileExtensionCheckBox", no()}}), u"photo.jpg-1"},
+    RuleCase{u"photo.jpg", regex(u"jpg", u"x", {{"regExIgnoreFileExtensionCheckBox", QVariant()}}), u"photo.x"},
+    RuleCase{u"a1b22", regex(u"[0-9]", u""), u"ab"},
+    RuleCase{u"abc", regex(u"x*", u"-"), u"-a-b-c-"},
+    RuleCase{u"a+b", regex(u"\\+", u"\\$"), u"a$b"},
     // Patterns that do not compile.
-    RegExCase{u"a(b", regex(u"(b", u"x"), u"a(b"},
-    RegExCase{u"ab", regex(u"[", u"x"), u"ab"},
+    RuleCase{u"a(b", regex(u"(b", u"x"), u"a(b"},
+    RuleCase{u"ab", regex(u"[", u"x"), u"ab"},
     // Template errors leave the name whole: a group the pattern lacks, a lone "$".
-    RegExCase{u"ab", regex(u"(a)", u"$2"), u"ab"},
-    RegExCase{u"ab", regex(u"a", u"x$"), u"ab"},
+    RuleCase{u"ab", regex(u"(a)", u"$2"), u"ab"},
+    RuleCase{u"ab", regex(u"a", u"x$"), u"ab"},
     // Tokens: expanded in the template, where their values act as template syntax; a missing one adds nothing.
-    RegExCase{u"ab", regex(u"(a)", u"<:Title:>"), u"<a>b"},
-    RegExCase{u"ab", regex(u"(a)", u"<:Missing:>"), u"<>b"},
-    RegExCase{u"ab", regex(u"a", u":Dollar:"), u"ab"},
+    RuleCase{u"ab", regex(u"(a)", u"<:Title:>"), u"<a>b"},
+    RuleCase{u"ab", regex(u"(a)", u"<:Missing:>"), u"<>b"},
+    RuleCase{u"ab", regex(u"a", u":Dollar:"), u"ab"},
     // The pattern is never expanded: ":Title:" is plain text there.
-    RegExCase{u"x:Title:", regex(u":Title:", u"y"), u"xy"},
+    RuleCase{u"x:Title:", regex(u":Title:", u"y"), u"xy"},
     // Unicode in ICU syntax.
-    RegExCase{u"caf\u00e9 1", regex(u"\\p{L}+", u"w"), u"w 1"}));
+    RuleCase{u"caf\u00e9 1", regex(u"\\p{L}+", u"w"), u"w 1"}));
 
 TEST(RegExRuleKind, CatastrophicBacktrackingTimesOutAndLeavesTheName)
 {

@@ -1,6 +1,7 @@
 #include "support/RuleCases.h"
 
 #include "engine/PreviewPass.h"
+#include "engine/RuleRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,15 @@ QString applied(RenamingRule &rule, const QString &name, const MetaDictionary &m
     QStringList results;
     return PreviewPass::applyRules(name, *file, files, {std::shared_ptr<RenamingRule>(&rule, [](RenamingRule *) {})},
                                    results);
+}
+
+void RuleCaseTest::check(const QString &className, const MetaDictionary &meta)
+{
+    const RuleCase &c = GetParam();
+    const RenamingRulePtr rule = RuleRegistry::shared().create(className);
+    ASSERT_TRUE(rule) << className.toStdString();
+    setOptions(*rule, c.options);
+    EXPECT_EQ(applied(*rule, QString::fromUtf16(c.name), meta).toStdString(), QString::fromUtf16(c.expected).toStdString());
 }
 
 } // namespace quillon::testing
