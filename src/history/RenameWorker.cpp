@@ -1,0 +1,133 @@
+#include "history/RenameWorker.h"
+
+#include "history/NoReplaceMove.h"
+#include "history/UndoManager.h"
+#include "platform/PathUtil.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace quillon {
+
+namespace {
+
+QString randomAlphanumeric(int length)
+{
+    static constexpr char kAlphabet[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QString text;
+    for (int i = 0; i < length; ++i)
+        text.append(QLatin1Char(kAlphabet[QRandomGenerator::global()->bounded(62)]));
+    return text;
+}
+
+bool lstatPath(const QString &path, struct stat &info)
+{
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+}
+
+// A case-only change that the file system treats as the same name, as on
+// vfat, exFAT or casefolded ext4 folders: both paths reach one item.
+bool isCaseOnlyChangeOfSameItem(const QString &from, const QString &to)
+{
+    if (from == to || QString::compare(from, to, Qt::CaseInsensitive) != 0)
+        return false;
+    struct stat fromInfo, toInfo;
+    return lstatPath(from, fromInfo) && lstatPath(to, toInfo) && fromInfo.st_dev == toInfo.st_dev
+        && fromInfo.st_ino == toInfo.st_ino;
+}
+
+QString reason(int error, const QString &from, const QString &to)
+{
+    switch (error) {
+    case EEXIST:
+    case ENOTEMPTY:
+        return QStringLiteral("an item with that name already exists");
+    case ENOENT: {
+        struct stat info;
+        if (!lstatPath(from, info))
+            return QStringLiteral("the item no longer exists");
+        return QStringLiteral("the folder \"%1\" does not exist").arg(path::deletingLastPathComponent(to));
+    }
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("permission denied");
+    case EXDEV:
+        return QStringLiteral("the new path is on another volume");
+    case EINVAL:
+        return QStringLiteral("a folder cannot be moved into itself");
+    case EROFS:
+        return QStringLiteral("the volume is read-only");
+    case ENAMETOOLONG:
+        return QStringLiteral("the name is too long");
+    default:
+        return QString::fromLocal8Bit(std::strerror(error));
+    }
+}
+
+QString failureMessage(int error, const QString &from, const QString &to)
+{
+    return QStringLiteral("\"%1\" could not be renamed to \"%2\": %3.")
+        .arg(path::lastPathComponent(from), path::lastPathComponent(to), reason(error, from, to));
+}
+
+} // namespace
+
+RenameWorker::RenameWorker()
+    : history_(&UndoManager::sharedManager())
+{
+}
+
+RenameWorker::RenameWorker(UndoManager &history)
+    : history_(&history)
+{
+}
+
+QString RenameWorker::renameFile(const QString &from, const QString &to, qint64 epoch, bool isFolder,
+                                 bool undoMode, bool *historyWriteFailed)
+{
+    if (historyWriteFailed)
+        *historyWriteFailed = false;
+
+    const int error = moveItem(from, to);
+    if (error == EEXIST && isCaseOnlyChangeOfSameItem(from, to)) {
+        const QString message = moveThroughTemporaryName(from, to);
+        if (!message.isEmpty())
+            return message;
+    } else if (error != 0) {
+        return failureMessage(error, from, to);
+    }
+
+    if (undoMode && !history_->addRecordWithOldFilename(from, to, epoch, isFolder) && historyWriteFailed)
+        *historyWriteFailed = true;
+    return {};
+}
+
+int RenameWorker::moveItem(const QString &from, const QString &to)
+{
+    return moveNoReplace(QFile::encodeName(from), QFile::encodeName(to));
+}
+
+// The one-step move of a case-only change finds the item itself in the way
+// (or, with a plain rename, leaves the name as it was): go through a
+// temporary name beside it.
+QString RenameWorker::moveThroughTemporaryName(const QString &from, const QString &to)
+{
+    const QString temporary = from + randomAlphanumeric(kTemporarySuffixLength);
+    if (const int error = moveItem(from, temporary))
+        return failureMessage(error, from, to);
+    const int error = moveItem(temporary, to);
+    if (error == 0)
+        return {};
+    if (const int rollBackError = moveItem(temporary, from)) {
+        return failureMessage(rollBackError, temporary, from)
+            + QStringLiteral(" The item is now at \"%1\".").arg(temporary);
+    }
+    return failureMessage(error, from, to);
+}
+
+} // namespace quillon

@@ -1,0 +1,261 @@
+#include "history/UndoManager.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QStringList>
+#include <QtDebug>
+
+#include <sqlite3.h>
+
+// Q_INIT_RESOURCE must be used outside any namespace. Calling it also keeps
+// the linker from dropping the resource object out of the static library.
+static void initHistoryResources()
+{
+    Q_INIT_RESOURCE(history);
+}
+
+namespace quillon {
+
+namespace {
+
+constexpr char kTemplatePath[] = ":/quillon.db";
+constexpr char kDatabaseName[] = "quillon.db";
+
+QString dataFolder()
+{
+    const QString path = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+        + QLatin1Char('/') + QCoreApplication::applicationName();
+    QDir().mkpath(path);
+    return path;
+}
+
+// Puts the template in place; a folder in the way is removed first.
+void copyTemplate(const QString &dbFilePath)
+{
+    const QFileInfo info(dbFilePath);
+    if (info.isDir() && !info.isSymLink())
+        QDir(dbFilePath).removeRecursively();
+    if (!QFile::copy(QString::fromLatin1(kTemplatePath), dbFilePath))
+        return;
+    // A copy out of the resources is read-only, and every insert would fail.
+    QFile::setPermissions(dbFilePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+void bindText(sqlite3_stmt *statement, int index, const QString &text)
+{
+    sqlite3_bind_text16(statement, index, text.utf16(), int(text.size() * sizeof(char16_t)),
+                        SQLITE_TRANSIENT);
+}
+
+QVariant columnValue(sqlite3_stmt *statement, int column)
+{
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER:
+        return QVariant::fromValue<qint64>(sqlite3_column_int64(statement, column));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(statement, column);
+    case SQLITE_TEXT: {
+        const auto *text = static_cast<const char16_t *>(sqlite3_column_text16(statement, column));
+        return QString::fromUtf16(text, sqlite3_column_bytes16(statement, column) / 2);
+    }
+    case SQLITE_BLOB: {
+        const auto *data = static_cast<const char *>(sqlite3_column_blob(statement, column));
+        return QByteArray(data, sqlite3_column_bytes(statement, column));
+    }
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+UndoManager &UndoManager::sharedManager()
+{
+    static UndoManager manager;
+    return manager;
+}
+
+UndoManager::UndoManager() = default;
+
+UndoManager::~UndoManager()
+{
+    dbClose();
+}
+
+bool UndoManager::dbInit()
+{
+    return dbInit(dataFolder() + QLatin1Char('/') + QLatin1String(kDatabaseName));
+}
+
+bool UndoManager::dbInit(const QString &dbFilePath)
+{
+    initHistoryResources();
+    std::lock_guard lock(mutex_);
+    closeLocked();
+    dbFilePath_ = dbFilePath;
+
+    const QFileInfo info(dbFilePath);
+    if (!info.exists() || info.isDir())
+        copyTemplate(dbFilePath);
+
+    // No SQLITE_OPEN_CREATE: a file without the table would be useless.
+    if (sqlite3_open_v2(QFile::encodeName(dbFilePath).constData(), &db_,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
+        qWarning("ERROR: Unable to open database!");
+        closeLocked();
+        return false;
+    }
+    sqlite3_busy_timeout(db_, 5000);
+
+    // WAL: a commit appends to the log without rewriting the database, and
+    // synchronous=NORMAL syncs only at checkpoints. Each statement stays
+    // atomic and the file stays consistent after a crash or power loss; at
+    // worst the last commits before a power loss are gone. Without WAL (a
+    // folder we cannot write) the rollback journal keeps full syncing.
+    sqlite3_stmt *mode = nullptr;
+    bool wal = false;
+    if (sqlite3_prepare_v2(db_, "PRAGMA journal_mode=WAL", -1, &mode, nullptr) == SQLITE_OK
+        && sqlite3_step(mode) == SQLITE_ROW) {
+        wal = qstricmp(reinterpret_cast<const char *>(sqlite3_column_text(mode, 0)), "wal") == 0;
+    }
+    sqlite3_finalize(mode);
+    if (wal)
+        sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+
+    // Fails when the file is no database or lacks the table.
+    if (sqlite3_prepare_v3(db_,
+                           "INSERT INTO records (old_filename, new_filename, rename_date, is_folder) "
+                           "VALUES (?,?,?,?)",
+                           -1, SQLITE_PREPARE_PERSISTENT, &insert_, nullptr) != SQLITE_OK) {
+        qWarning("ERROR: Unable to open database! %s", sqlite3_errmsg(db_));
+        closeLocked();
+        return false;
+    }
+    if (sqlite3_db_readonly(db_, "main") == 1) {
+        qWarning("ERROR: The history database is read-only: %s", qPrintable(dbFilePath));
+        return false;
+    }
+    return true;
+}
+
+QString UndoManager::dbFilePath() const
+{
+    std::lock_guard lock(mutex_);
+    return dbFilePath_;
+}
+
+bool UndoManager::addRecordWithOldFilename(const QString &oldFilename, const QString &newFilename,
+                                           qint64 renameDateEpoch, bool isFolder)
+{
+    std::lock_guard lock(mutex_);
+    if (!insert_)
+        return false;
+    bindText(insert_, 1, oldFilename);
+    bindText(insert_, 2, newFilename);
+    sqlite3_bind_int64(insert_, 3, renameDateEpoch);
+    sqlite3_bind_int(insert_, 4, isFolder ? 1 : 0);
+    const bool ok = sqlite3_step(insert_) == SQLITE_DONE;
+    if (!ok && !insertFailureLogged_) {
+        insertFailureLogged_ = true;
+        qWarning("ERROR: Unable to record a rename: %s", sqlite3_errmsg(db_));
+    }
+    sqlite3_reset(insert_);
+    sqlite3_clear_bindings(insert_);
+    return ok;
+}
+
+QList<UndoRecordPtr> UndoManager::allRecords()
+{
+    std::lock_guard lock(mutex_);
+    QList<UndoRecordPtr> records;
+    if (!db_)
+        return records;
+    // id breaks ties inside a batch: the latest rename comes first, so a
+    // reversal undoes the children of a folder before the folder itself.
+    static constexpr char kQuery[] = "SELECT * FROM records ORDER BY rename_date DESC, id DESC LIMIT 500";
+    static_assert(kListLimit == 500);
+    sqlite3_stmt *query = nullptr;
+    if (sqlite3_prepare_v2(db_, kQuery, -1, &query, nullptr) != SQLITE_OK)
+        return records;
+    const int columns = sqlite3_column_count(query);
+    QStringList names;
+    for (int c = 0; c < columns; ++c)
+        names.append(QString::fromUtf8(sqlite3_column_name(query, c)));
+    int rc;
+    while ((rc = sqlite3_step(query)) == SQLITE_ROW) {
+        QVariantMap row;
+        for (int c = 0; c < columns; ++c)
+            row.insert(names[c], columnValue(query, c));
+        records.append(UndoRecord::initWithDict(row));
+    }
+    sqlite3_finalize(query);
+    if (rc != SQLITE_DONE)
+        records.clear();
+    return records;
+}
+
+bool UndoManager::deleteRecordsByIds(const QList<qint64> &ids)
+{
+    if (ids.isEmpty())
+        return true;
+    // Only integers reach the text of the statement.
+    QStringList numbers;
+    numbers.reserve(ids.size());
+    for (qint64 id : ids)
+        numbers.append(QString::number(id));
+    const QByteArray sql = "DELETE FROM records WHERE id in (" + numbers.join(u',').toLatin1() + ")";
+    std::lock_guard lock(mutex_);
+    return execLocked(sql.constData(), 0, false);
+}
+
+bool UndoManager::deleteRecordById(qint64 id)
+{
+    std::lock_guard lock(mutex_);
+    return execLocked("DELETE FROM records WHERE id=(?)", id, true);
+}
+
+bool UndoManager::deleteRecordsByRenameDateEpoch(qint64 epoch)
+{
+    std::lock_guard lock(mutex_);
+    return execLocked("DELETE FROM records WHERE rename_date=(?)", epoch, true);
+}
+
+bool UndoManager::clearAllData()
+{
+    std::lock_guard lock(mutex_);
+    return execLocked("DELETE FROM records", 0, false);
+}
+
+void UndoManager::dbClose()
+{
+    std::lock_guard lock(mutex_);
+    closeLocked();
+}
+
+void UndoManager::closeLocked()
+{
+    sqlite3_finalize(insert_);
+    insert_ = nullptr;
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    insertFailureLogged_ = false;
+}
+
+bool UndoManager::execLocked(const char *sql, qint64 boundValue, bool bind)
+{
+    if (!db_)
+        return false;
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr) != SQLITE_OK)
+        return false;
+    if (bind)
+        sqlite3_bind_int64(statement, 1, boundValue);
+    const bool ok = sqlite3_step(statement) == SQLITE_DONE;
+    sqlite3_finalize(statement);
+    return ok;
+}
+
+} // namespace quillon

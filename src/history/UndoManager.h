@@ -1,0 +1,70 @@
+#pragma once
+
+#include "history/UndoRecord.h"
+
+#include <QList>
+#include <QString>
+
+#include <mutex>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace quillon {
+
+// The rename history: one row per successful rename in the SQLite file
+// "quillon.db" of the data folder. Every statement is self-contained and
+// commits on its own, so each rename is on disk as soon as it is recorded.
+// The connection is serialised, so any thread may call any member.
+class UndoManager
+{
+public:
+    // Rows the history lists at most (the newest ones).
+    static constexpr int kListLimit = 500;
+
+    // The process-wide store.
+    static UndoManager &sharedManager();
+
+    UndoManager();
+    ~UndoManager();
+    UndoManager(const UndoManager &) = delete;
+    UndoManager &operator=(const UndoManager &) = delete;
+
+    // Opens "quillon.db" in the data folder, copying the template there
+    // first when no file is in place. True when the store can record renames;
+    // a read-only database stays open for listing and answers false.
+    bool dbInit();
+    // The same for a database at a path of the caller's choosing.
+    bool dbInit(const QString &dbFilePath);
+
+    QString dbFilePath() const;
+    sqlite3 *sqliteDatabase() const { return db_; }
+
+    // False when the row could not be written (that rename cannot be reversed).
+    bool addRecordWithOldFilename(const QString &oldFilename, const QString &newFilename,
+                                  qint64 renameDateEpoch, bool isFolder);
+
+    // The newest kListLimit rows, newest batch first and, inside a batch,
+    // the latest rename first. Empty when the store cannot be read.
+    QList<UndoRecordPtr> allRecords();
+
+    // Each returns false when the statement failed.
+    bool deleteRecordsByIds(const QList<qint64> &ids);
+    bool deleteRecordById(qint64 id);
+    bool deleteRecordsByRenameDateEpoch(qint64 epoch);
+    bool clearAllData();
+
+    void dbClose();
+
+private:
+    void closeLocked();
+    bool execLocked(const char *sql, qint64 boundValue, bool bind);
+
+    mutable std::mutex mutex_;
+    sqlite3 *db_ = nullptr;
+    sqlite3_stmt *insert_ = nullptr;
+    QString dbFilePath_;
+    bool insertFailureLogged_ = false;
+};
+
+} // namespace quillon
