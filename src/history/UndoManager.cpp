@@ -110,11 +110,12 @@ bool UndoManager::dbInit(const QString &dbFilePath)
     }
     sqlite3_busy_timeout(db_, 5000);
 
-    // WAL: a commit appends to the log without rewriting the database, and
-    // synchronous=NORMAL syncs only at checkpoints. Each statement stays
-    // atomic and the file stays consistent after a crash or power loss; at
-    // worst the last commits before a power loss are gone. Without WAL (a
-    // folder we cannot write) the rollback journal keeps full syncing.
+    // WAL with synchronous=NORMAL: a commit appends to the log and syncs
+    // nothing; only checkpoints sync, here about every 10 MB of log. Each
+    // statement stays atomic and the file consistent after a crash or a power
+    // loss; a power loss can at worst take the last commits before it.
+    // Without WAL (a folder we cannot write) the rollback journal keeps
+    // syncing every commit.
     sqlite3_stmt *mode = nullptr;
     bool wal = false;
     if (sqlite3_prepare_v2(db_, "PRAGMA journal_mode=WAL", -1, &mode, nullptr) == SQLITE_OK
@@ -123,7 +124,7 @@ bool UndoManager::dbInit(const QString &dbFilePath)
     }
     sqlite3_finalize(mode);
     if (wal)
-        sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+        sqlite3_exec(db_, "PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=10000", nullptr, nullptr, nullptr);
 
     // Fails when the file is no database or lacks the table.
     if (sqlite3_prepare_v3(db_,
