@@ -3,9 +3,9 @@
 #include "history/NoReplaceMove.h"
 #include "history/UndoManager.h"
 #include "platform/PathUtil.h"
+#include "util/KVStringUtil.h"
 
 #include <QFile>
-#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstring>
@@ -14,16 +14,6 @@
 namespace quillon {
 
 namespace {
-
-QString randomAlphanumeric(int length)
-{
-    static constexpr char kAlphabet[] =
-        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    QString text;
-    for (int i = 0; i < length; ++i)
-        text.append(QLatin1Char(kAlphabet[QRandomGenerator::global()->bounded(62)]));
-    return text;
-}
 
 bool lstatPath(const QString &path, struct stat &info)
 {
@@ -117,7 +107,7 @@ int RenameWorker::moveItem(const QString &from, const QString &to)
 // temporary name beside it.
 QString RenameWorker::moveThroughTemporaryName(const QString &from, const QString &to)
 {
-    const QString temporary = from + randomAlphanumeric(kTemporarySuffixLength);
+    const QString temporary = from + KVStringUtil::randomAlphanumericStringWithLength(kTemporarySuffixLength);
     if (const int error = moveItem(from, temporary))
         return failureMessage(error, from, to);
     const int error = moveItem(temporary, to);

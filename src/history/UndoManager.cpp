@@ -1,12 +1,11 @@
 #include "history/UndoManager.h"
 
-#include <QCoreApplication>
-#include <QDir>
+#include "platform/PathUtil.h"
+#include "util/ErrorLog.h"
+#include "util/KVFileUtil.h"
+
 #include <QFile>
-#include <QFileInfo>
-#include <QStandardPaths>
 #include <QStringList>
-#include <QtDebug>
 
 #include <sqlite3.h>
 
@@ -22,23 +21,13 @@ namespace quillon {
 namespace {
 
 constexpr char kTemplatePath[] = ":/quillon.db";
-constexpr char kDatabaseName[] = "quillon.db";
+constexpr char16_t kDatabaseName[] = u"quillon.db";
 
-QString dataFolder()
-{
-    const QString path = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-        + QLatin1Char('/') + QCoreApplication::applicationName();
-    QDir().mkpath(path);
-    return path;
-}
-
-// Puts the template in place; a folder in the way is removed first.
+// Puts the template in place (an item in the way is replaced where the
+// guarded delete allows it).
 void copyTemplate(const QString &dbFilePath)
 {
-    const QFileInfo info(dbFilePath);
-    if (info.isDir() && !info.isSymLink())
-        QDir(dbFilePath).removeRecursively();
-    if (!QFile::copy(QString::fromLatin1(kTemplatePath), dbFilePath))
+    if (!KVFileUtil::copyFileOrFolder(QString::fromLatin1(kTemplatePath), dbFilePath))
         return;
     // A copy out of the resources is read-only, and every insert would fail.
     QFile::setPermissions(dbFilePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -87,7 +76,7 @@ UndoManager::~UndoManager()
 
 bool UndoManager::dbInit()
 {
-    return dbInit(dataFolder() + QLatin1Char('/') + QLatin1String(kDatabaseName));
+    return dbInit(path::appendingPathComponent(KVFileUtil::documentsDir(), kDatabaseName));
 }
 
 bool UndoManager::dbInit(const QString &dbFilePath)
@@ -97,14 +86,13 @@ bool UndoManager::dbInit(const QString &dbFilePath)
     closeLocked();
     dbFilePath_ = dbFilePath;
 
-    const QFileInfo info(dbFilePath);
-    if (!info.exists() || info.isDir())
+    if (!KVFileUtil::fileExists(dbFilePath))
         copyTemplate(dbFilePath);
 
     // No SQLITE_OPEN_CREATE: a file without the table would be useless.
     if (sqlite3_open_v2(QFile::encodeName(dbFilePath).constData(), &db_,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
-        qWarning("ERROR: Unable to open database!");
+        logError(QStringLiteral("Unable to open database!"));
         closeLocked();
         return false;
     }
@@ -131,12 +119,12 @@ bool UndoManager::dbInit(const QString &dbFilePath)
                            "INSERT INTO records (old_filename, new_filename, rename_date, is_folder) "
                            "VALUES (?,?,?,?)",
                            -1, SQLITE_PREPARE_PERSISTENT, &insert_, nullptr) != SQLITE_OK) {
-        qWarning("ERROR: Unable to open database! %s", sqlite3_errmsg(db_));
+        logError(QStringLiteral("Unable to open database! %1").arg(QString::fromUtf8(sqlite3_errmsg(db_))));
         closeLocked();
         return false;
     }
     if (sqlite3_db_readonly(db_, "main") == 1) {
-        qWarning("ERROR: The history database is read-only: %s", qPrintable(dbFilePath));
+        logError(QStringLiteral("The history database is read-only: %1").arg(dbFilePath));
         return false;
     }
     return true;
@@ -161,7 +149,7 @@ bool UndoManager::addRecordWithOldFilename(const QString &oldFilename, const QSt
     const bool ok = sqlite3_step(insert_) == SQLITE_DONE;
     if (!ok && !insertFailureLogged_) {
         insertFailureLogged_ = true;
-        qWarning("ERROR: Unable to record a rename: %s", sqlite3_errmsg(db_));
+        logError(QStringLiteral("Unable to record a rename: %1").arg(QString::fromUtf8(sqlite3_errmsg(db_))));
     }
     sqlite3_reset(insert_);
     sqlite3_clear_bindings(insert_);

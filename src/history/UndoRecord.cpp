@@ -1,7 +1,8 @@
 #include "history/UndoRecord.h"
 
-#include <unicode/smpdtfmt.h>
-#include <unicode/unistr.h>
+#include "platform/DateFormat.h"
+
+#include <QDateTime>
 
 namespace quillon {
 
@@ -21,14 +22,8 @@ std::shared_ptr<UndoRecord> UndoRecord::initWithDict(const QVariantMap &row)
 
 QString UndoRecord::renameDateEpochString() const
 {
-    UErrorCode status = U_ZERO_ERROR;
-    // A new formatter each call, so locale and time zone changes are seen.
-    icu::SimpleDateFormat formatter(icu::UnicodeString(u"dd MMM YYYY HH:mm:ss"), status);
-    if (U_FAILURE(status))
-        return {};
-    icu::UnicodeString text;
-    formatter.format(static_cast<UDate>(renameDateEpoch_) * 1000.0, text);
-    return QString::fromUtf16(text.getBuffer(), text.length());
+    return formatDateWithPattern(QDateTime::fromSecsSinceEpoch(renameDateEpoch_),
+                                 QStringLiteral("dd MMM YYYY HH:mm:ss"));
 }
 
 } // namespace quillon

@@ -1,4 +1,5 @@
 #include "history/UndoManager.h"
+#include "util/KVFileUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -40,16 +41,19 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         path = dir.filePath(QStringLiteral("quillon.db"));
+        KVFileUtil::setDataDirectoryForTesting(dir.path());
     }
+
+    void TearDown() override { KVFileUtil::setDataDirectoryForTesting(QString()); }
 
     QTemporaryDir dir;
     QString path;
     UndoManager store;
 };
 
-TEST_F(UndoManagerTest, FirstOpenCopiesTheTemplateWritable)
+TEST_F(UndoManagerTest, FirstOpenCopiesTheTemplateWritableIntoTheDataFolder)
 {
-    ASSERT_TRUE(store.dbInit(path));
+    ASSERT_TRUE(store.dbInit());
     EXPECT_EQ(store.dbFilePath(), path);
     struct stat info;
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
