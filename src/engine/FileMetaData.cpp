@@ -125,6 +125,7 @@ private:
 void File::addMetaData()
 {
     MetaDictionary d;
+    d.reserve(96);
     MetadataCollector collector(resourceUrlPath_, isFolder_);
     collector.addCocoaMetaData(d);
     collector.addMediaInfoMetaData(d);

@@ -4,6 +4,7 @@
 #include <unicode/smpdtfmt.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace quillon {
@@ -17,10 +18,17 @@ icu::UnicodeString toIcu(const QString &s)
 
 // Building a formatter costs far more than formatting with it; each thread
 // keeps the one for the pattern it used last.
+// Items added together often share their times (and an item's dates often
+// repeat), so the last few texts are kept too.
 struct CachedFormatter
 {
     QString pattern;
     std::unique_ptr<icu::SimpleDateFormat> format;
+    static constexpr int kRecent = 4;
+    qint64 recentMoments[kRecent] = {};
+    QString recentTexts[kRecent];
+    int recentCount = 0;
+    int next = 0;
 };
 
 } // namespace
@@ -37,10 +45,21 @@ QString formatDateWithPattern(const QDateTime &moment, const QString &pattern)
             return {};
         cache.pattern = pattern;
         cache.format = std::move(format);
+        cache.recentCount = 0;
+    }
+    const qint64 ms = moment.toMSecsSinceEpoch();
+    for (int i = 0; i < cache.recentCount; ++i) {
+        if (cache.recentMoments[i] == ms)
+            return cache.recentTexts[i];
     }
     icu::UnicodeString out;
-    cache.format->format(static_cast<UDate>(moment.toMSecsSinceEpoch()), out);
-    return QString::fromUtf16(reinterpret_cast<const char16_t *>(out.getBuffer()), out.length());
+    cache.format->format(static_cast<UDate>(ms), out);
+    QString text = QString::fromUtf16(reinterpret_cast<const char16_t *>(out.getBuffer()), out.length());
+    cache.recentMoments[cache.next] = ms;
+    cache.recentTexts[cache.next] = text;
+    cache.next = (cache.next + 1) % CachedFormatter::kRecent;
+    cache.recentCount = std::min(cache.recentCount + 1, CachedFormatter::kRecent);
+    return text;
 }
 
 } // namespace quillon

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QMimeDatabase>
+#include <QTimeZone>
 
 #include <cstring>
 
@@ -20,7 +21,7 @@ namespace {
 
 QDateTime toDateTime(const struct statx_timestamp &t)
 {
-    return QDateTime::fromMSecsSinceEpoch(t.tv_sec * 1000 + t.tv_nsec / 1000000);
+    return QDateTime::fromMSecsSinceEpoch(t.tv_sec * 1000 + t.tv_nsec / 1000000, QTimeZone::utc());
 }
 
 qint64 countEntries(const QByteArray &path)
