@@ -60,9 +60,19 @@ std::unique_ptr<Regex> Regex::compile(const QString &pattern, bool caseInsensiti
 
 std::optional<QString> Regex::replaceAll(const QString &input, const QString &replacementTemplate)
 {
+    // Our own loop: RegexMatcher::replaceAll drops the status of its finds,
+    // so a time-out there would give a name replaced only up to that point.
     d->resetTo(input);
+    const icu::UnicodeString replacement = toIcu(replacementTemplate);
+    icu::UnicodeString out;
     UErrorCode status = U_ZERO_ERROR;
-    const icu::UnicodeString out = d->matcher->replaceAll(toIcu(replacementTemplate), status);
+    while (d->matcher->find(status) && U_SUCCESS(status)) {
+        d->matcher->appendReplacement(out, replacement, status);
+        if (U_FAILURE(status))
+            break;
+    }
+    if (U_SUCCESS(status))
+        d->matcher->appendTail(out);
     d->resetTo(QString());
     if (U_FAILURE(status))
         return std::nullopt;

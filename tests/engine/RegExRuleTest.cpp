@@ -64,20 +64,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, RegExRule, ::testing::Values(
 
 TEST(RegExRuleKind, CatastrophicBacktrackingTimesOutAndLeavesTheName)
 {
-    RenamingRuleRegEx rule;
-    setOptions(rule, regex(u"(a+)+$", u"x"));
-    const QString name = QString(40, u'a') + u'b';
-    QElapsedTimer timer;
-    timer.start();
-    EXPECT_EQ(applied(rule, name), name);
-    EXPECT_LT(timer.elapsed(), 1000);
-
-    // Nested quantifiers on a longer name: also bounded.
-    setOptions(rule, regex(u"((a|aa)*)*c", u"x"));
-    const QString longer = QString(200, u'a');
-    timer.restart();
-    EXPECT_EQ(applied(rule, longer), longer);
-    EXPECT_LT(timer.elapsed(), 1000);
+    // The "x" matches before the nested quantifier runs away: the time-out
+    // must still leave the whole name as it was, not half replaced.
+    const QString name = u"x"_qs + QString(40, u'a') + u"!x"_qs;
+    const std::pair<const char16_t *, const char16_t *> cases[] = {
+        {u"x|(a+)+$", u"-y-"}, {u"x|((a|aa)*)*c", u"-y-"}, {u"x|(\\w+\\s?)*$", u"-y-y"}};
+    for (const auto &[pattern, shortResult] : cases) {
+        RenamingRuleRegEx rule;
+        setOptions(rule, regex(pattern, u"y"));
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_EQ(applied(rule, name), name) << QString::fromUtf16(pattern).toStdString();
+        EXPECT_LT(timer.elapsed(), 1000);
+        // A short name with the same rule still works.
+        EXPECT_EQ(applied(rule, u"-x-"_qs), QString::fromUtf16(shortResult));
+    }
 }
 
 TEST(RegExRuleKind, CompilesOncePerPatternAndFollowsChanges)
