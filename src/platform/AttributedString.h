@@ -23,6 +23,8 @@ struct FileWrapper
     bool operator==(const FileWrapper &) const = default;
 };
 
+using FileWrapperPtr = std::shared_ptr<FileWrapper>;
+
 // A text attachment: the value of the attachment attribute on its U+FFFC.
 class TextAttachment
 {
@@ -96,5 +98,6 @@ private:
 
 } // namespace quillon
 
+Q_DECLARE_METATYPE(quillon::FileWrapperPtr)
 Q_DECLARE_METATYPE(quillon::TextAttachmentPtr)
 Q_DECLARE_METATYPE(quillon::AttributedString)
