@@ -43,7 +43,7 @@ private:
         return at <= end && length <= end - at;
     }
     bool parseObject(std::uint64_t index, Object &out) const;
-    bool isStringObject(std::uint64_t index) const;
+    bool isAsciiKeyObject(std::uint64_t index) const;
     std::uint64_t offsetOf(std::uint64_t index) const
     {
         return readBigEndian(offsetTable_ + index * offsetSize_, offsetSize_);
@@ -63,10 +63,29 @@ private:
     std::uint64_t offsetTable_ = 0;
 };
 
-bool Checker::isStringObject(std::uint64_t index) const
+// Dictionary keys must be ASCII strings without NUL: libplist aborts on a
+// key whose length disagrees with strlen, and keyed archives only ever use
+// plain ASCII keys. The object's bounds are checked when it is entered.
+bool Checker::isAsciiKeyObject(std::uint64_t index) const
 {
-    const std::uint8_t high = bytes_[offsetOf(index)] >> 4;
-    return high == 0x5 || high == 0x6;
+    Object unused;
+    if (!parseObject(index, unused))
+        return false;
+    std::uint64_t at = offsetOf(index);
+    const std::uint8_t marker = bytes_[at++];
+    if ((marker >> 4) != 0x5)
+        return false;
+    std::uint64_t count = marker & 0x0F;
+    if (count == 0x0F) {
+        const unsigned width = 1u << (bytes_[at] & 0x0F);
+        count = readBigEndian(at + 1, width);
+        at += 1 + width;
+    }
+    for (std::uint64_t i = 0; i < count; ++i) {
+        if (bytes_[at + i] == 0 || bytes_[at + i] > 0x7F)
+            return false;
+    }
+    return true;
 }
 
 bool Checker::parseObject(std::uint64_t index, Object &out) const
@@ -196,7 +215,7 @@ bool Checker::run()
         ++top.next;
         if (child >= objectCount_)
             return false;
-        if (isKey && (offsetOf(child) >= offsetTable_ || offsetOf(child) < kHeaderSize || !isStringObject(child)))
+        if (isKey && !isAsciiKeyObject(child))
             return false;
         if (state[child] == 1)
             return false;
