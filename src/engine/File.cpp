@@ -17,7 +17,8 @@ QString pathOfUrl(const QUrl &url)
 } // namespace
 
 File::File(const QUrl &resourceUrl, bool isFolder)
-    : resourceUrl_(resourceUrl), resourceUrlPath_(pathOfUrl(resourceUrl)), isFolder_(isFolder)
+    : resourceUrl_(resourceUrl), resourceUrlPath_(pathOfUrl(resourceUrl)),
+      resourceLastComponent_(path::lastPathComponent(resourceUrlPath_)), isFolder_(isFolder)
 {
 }
 
@@ -35,11 +36,7 @@ void File::setResourceUrl(const QUrl &url)
 {
     resourceUrl_ = url;
     resourceUrlPath_ = pathOfUrl(url);
-}
-
-QString File::resourceLastComponent() const
-{
-    return path::lastPathComponent(resourceUrlPath_);
+    resourceLastComponent_ = path::lastPathComponent(resourceUrlPath_);
 }
 
 qsizetype indexOfFile(const FileList &files, const File *file)

@@ -46,7 +46,7 @@ public:
     // Path of resourceUrl, without a trailing slash (but for "/").
     const QString &resourceUrlPath() const { return resourceUrlPath_; }
     // Name with its extension as it was when added.
-    QString resourceLastComponent() const;
+    const QString &resourceLastComponent() const { return resourceLastComponent_; }
 
     const QString &destinationPath() const { return destinationPath_; }
     void setDestinationPath(const QString &path) { destinationPath_ = path; }
@@ -81,6 +81,7 @@ public:
 private:
     QUrl resourceUrl_;
     QString resourceUrlPath_;
+    QString resourceLastComponent_;
     QString destinationPath_ = QStringLiteral("");
     std::optional<MetaDictionary> meta_;
     QStringList lastRuleResults_;

@@ -1,13 +1,13 @@
 #pragma once
 
-#include <QByteArray>
 #include <QHash>
-#include <QSet>
 #include <QString>
 
 #include <sys/types.h>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace quillon {
 
@@ -21,10 +21,16 @@ public:
     // Folders with at least this many tested names are listed.
     static constexpr int kListingThreshold = 32;
 
-    // Announces the folders the pass will ask about, with how many names in each.
-    void expectFolder(const QString &folder, int names);
+    class Folder;
 
-    // Whether something exists at the path, following symbolic links.
+    // The folder's handle; `names` says how many names in it will be tested.
+    Folder *folder(const QString &path, int names);
+    void addExpectedNames(Folder *folder, int names);
+
+    // Whether something exists at `path` (the folder's path joined with
+    // `name`), following symbolic links.
+    bool exists(Folder *folder, const QString &name, const QString &path);
+    // The same for any path.
     bool exists(const QString &path);
 
     // Device and inode of what the path names (following links), if anything.
@@ -36,19 +42,14 @@ public:
     };
     static std::optional<Identity> identity(const QString &path);
 
+    PathExistence();
+    ~PathExistence();
+    PathExistence(const PathExistence &) = delete;
+    PathExistence &operator=(const PathExistence &) = delete;
+
 private:
-    struct Listing
-    {
-        bool valid = false;
-        // Encoded name to whether the entry needs a stat (link or unknown type).
-        QHash<QByteArray, bool> entries;
-    };
-
-    const Listing *listingFor(const QString &folder);
-    static bool statExists(const QByteArray &encodedPath);
-
-    QHash<QString, int> expected_;
-    QHash<QString, Listing> listings_;
+    QHash<QString, Folder *> folders_;
+    std::vector<std::unique_ptr<Folder>> owned_;
 };
 
 } // namespace quillon

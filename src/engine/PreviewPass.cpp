@@ -53,18 +53,35 @@ bool caseOnlyDestinationIsOwnItem(const QString &itemPath, const QString &destin
 QString PreviewPass::applyRules(const QString &name, const File &file, const FileList &files,
                                 const RuleList &enabledRules, QStringList &results)
 {
+    // While consecutive rules set the extension aside, each works on the
+    // previous rule's output and the extension is split off only once.
     QString current = name;
+    QString base;
+    QString dotExtension; // "." and the extension; empty when not split
     for (const RenamingRulePtr &rule : enabledRules) {
-        const QString extension = rule->shouldIgnoreFileExtension() ? path::pathExtension(current) : QString();
-        if (!extension.isEmpty()) {
-            const QString base = path::deletingPathExtension(current);
-            QString applied = rule->applyRuleWithString(base, file, files);
-            applied.reserve(applied.size() + 1 + extension.size());
-            applied.append(u'.');
-            applied.append(extension);
-            current = std::move(applied);
-        } else {
+        if (!rule->shouldIgnoreFileExtension()) {
             current = rule->applyRuleWithString(current, file, files);
+            dotExtension.clear();
+        } else {
+            if (dotExtension.isEmpty()) {
+                const qsizetype dot = path::extensionDotIndex(current);
+                if (dot >= 0) {
+                    base = current.first(dot);
+                    dotExtension = QStringView(current).sliced(dot).toString();
+                } else if (!path::pathExtension(current).isEmpty()) {
+                    // A name ending in a slash: split as the path operations do.
+                    base = path::deletingPathExtension(current);
+                    dotExtension = u'.' + path::pathExtension(current);
+                }
+            }
+            if (dotExtension.isEmpty()) {
+                current = rule->applyRuleWithString(current, file, files);
+            } else {
+                base = rule->applyRuleWithString(base, file, files);
+                current = QString();
+                current.reserve(base.size() + dotExtension.size());
+                current.append(base).append(dotExtension);
+            }
         }
         results.append(current);
     }
@@ -87,29 +104,37 @@ qint64 PreviewPass::run(FileList &files, const RuleList &rules, const QString &r
             enabledRules.append(rule);
     }
 
-    // Folders first, so that shared folders are listed once for the pass.
+    // Folders first, so that a folder many items share is listed once.
+    // Neighbours in the list usually share their folder: reuse it.
     const qsizetype count = files.size();
-    std::vector<QString> folders(count);
+    std::vector<QString> folderPaths(count);
+    std::vector<PathExistence::Folder *> folders(count);
     PathExistence existence;
-    {
-        QHash<QString, int> perFolder;
-        for (qsizetype i = 0; i < count; ++i) {
-            files[i]->setListIndexHint(i);
-            folders[i] = path::deletingLastPathComponent(files[i]->resourceUrlPath());
-            ++perFolder[folders[i]];
+    for (qsizetype i = 0; i < count; ++i) {
+        files[i]->setListIndexHint(i);
+        const QString &itemPath = files[i]->resourceUrlPath();
+        const qsizetype slash = itemPath.lastIndexOf(QChar(u'/'));
+        if (i > 0 && slash > 0 && QStringView(itemPath).first(slash) == folderPaths[i - 1]) {
+            folderPaths[i] = folderPaths[i - 1];
+            folders[i] = folders[i - 1];
+        } else {
+            folderPaths[i] = path::deletingLastPathComponent(itemPath);
+            folders[i] = existence.folder(folderPaths[i], 0);
         }
-        for (auto it = perFolder.constBegin(); it != perFolder.constEnd(); ++it)
-            existence.expectFolder(it.key(), it.value() * 2);
+        // Each item tests its own path and its destination there.
+        existence.addExpectedNames(folders[i], 2);
     }
     for (const RenamingRulePtr &rule : enabledRules)
         rule->prepareForPass(files);
 
     std::vector<bool> gone(count, false);
+    std::vector<QString> newNames(count);
     bool anyGone = false;
     for (qsizetype i = 0; i < count; ++i) {
         File &file = *files[i];
         const QString &itemPath = file.resourceUrlPath();
-        if (!existence.exists(itemPath)) {
+        const QString &current = file.resourceLastComponent();
+        if (!existence.exists(folders[i], current, itemPath)) {
             gone[i] = true;
             anyGone = true;
             continue;
@@ -117,7 +142,6 @@ qint64 PreviewPass::run(FileList &files, const RuleList &rules, const QString &r
 
         QStringList results;
         results.reserve(enabledRules.size() + 1);
-        const QString current = file.resourceLastComponent();
         results.append(current);
         QString name = applyRules(current, file, files, enabledRules, results);
 
@@ -131,17 +155,39 @@ qint64 PreviewPass::run(FileList &files, const RuleList &rules, const QString &r
             name = kEmptyName;
             state = RenamingState::SkippedEmptyName;
         }
-        const QString destination = path::appendingPathComponent(folders[i], name);
+        const QString destination = path::appendingPathComponent(folderPaths[i], name);
         file.setDestinationPath(destination);
         if (destination == itemPath) {
             state = RenamingState::SkippedSameName;
-        } else if (existence.exists(destination)) {
+        } else if (existence.exists(folders[i], name, destination)) {
             if (!textsearch::equalsIgnoringCase(destination, itemPath)
                 || !caseOnlyDestinationIsOwnItem(itemPath, destination))
                 state = RenamingState::SkippedExists;
         }
         file.setRenamingState(state);
         file.setLastRuleResults(results);
+        newNames[i] = std::move(name);
+    }
+
+    // Destinations shared by two or more items, compared exactly: the same
+    // folder and the same name.
+    QHash<std::pair<PathExistence::Folder *, QString>, int> destinations;
+    destinations.reserve(count);
+    for (qsizetype i = 0; i < count; ++i) {
+        if (!gone[i])
+            ++destinations[{folders[i], newNames[i]}];
+    }
+    qint64 errors = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        if (gone[i])
+            continue;
+        File &file = *files[i];
+        const RenamingState state = file.renamingState();
+        if ((state == RenamingState::Ready || state == RenamingState::ReadyCharsReplaced)
+            && destinations.value({folders[i], newNames[i]}) > 1)
+            file.setRenamingState(RenamingState::SkippedDuplicateName);
+        if (isSkipState(file.renamingState()))
+            ++errors;
     }
 
     if (anyGone) {
@@ -154,20 +200,6 @@ qint64 PreviewPass::run(FileList &files, const RuleList &rules, const QString &r
         files = std::move(kept);
     }
 
-    // Destinations shared by two or more items; compared exactly.
-    QHash<QString, int> destinations;
-    destinations.reserve(files.size());
-    for (const FilePtr &file : std::as_const(files))
-        ++destinations[file->destinationPath()];
-    qint64 errors = 0;
-    for (const FilePtr &file : std::as_const(files)) {
-        const RenamingState state = file->renamingState();
-        if ((state == RenamingState::Ready || state == RenamingState::ReadyCharsReplaced)
-            && destinations.value(file->destinationPath()) > 1)
-            file->setRenamingState(RenamingState::SkippedDuplicateName);
-        if (isSkipState(file->renamingState()))
-            ++errors;
-    }
     return errors;
 }
 

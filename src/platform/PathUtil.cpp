@@ -4,6 +4,17 @@ namespace quillon::path {
 
 namespace {
 
+// QStringView::lastIndexOf(QChar) goes through the general substring search;
+// these names are short, a plain loop is much faster.
+qsizetype lastIndexOfChar(QStringView s, char16_t c)
+{
+    for (qsizetype i = s.size() - 1; i >= 0; --i) {
+        if (s[i] == c)
+            return i;
+    }
+    return -1;
+}
+
 // Length of the path once trailing slashes are dropped (a lone "/" stays).
 qsizetype trimmedLength(QStringView path)
 {
@@ -21,7 +32,7 @@ void lastComponentRange(QStringView path, qsizetype &start, qsizetype &end)
         start = 0;
         return;
     }
-    const qsizetype slash = path.first(end).lastIndexOf(u'/');
+    const qsizetype slash = lastIndexOfChar(path.first(end), u'/');
     start = slash < 0 ? 0 : slash + 1;
 }
 
@@ -29,7 +40,7 @@ void lastComponentRange(QStringView path, qsizetype &start, qsizetype &end)
 qsizetype extensionDot(QStringView path, qsizetype start, qsizetype end)
 {
     const QStringView name = path.sliced(start, end - start);
-    const qsizetype dot = name.lastIndexOf(u'.');
+    const qsizetype dot = lastIndexOfChar(name, u'.');
     if (dot <= 0 || dot == name.size() - 1)
         return -1;
     if (name == u"/")
@@ -92,6 +103,15 @@ QString pathExtension(QStringView path)
     if (dot < 0)
         return QStringLiteral("");
     return path.sliced(dot + 1, end - dot - 1).toString();
+}
+
+qsizetype extensionDotIndex(QStringView path)
+{
+    if (path.isEmpty() || path.endsWith(u'/'))
+        return -1;
+    qsizetype start, end;
+    lastComponentRange(path, start, end);
+    return extensionDot(path, start, end);
 }
 
 QString deletingPathExtension(QStringView path)

@@ -21,6 +21,10 @@ QString appendingPathComponent(QStringView path, QStringView component);
 // and neither has a name that ends in a dot ("a.").
 QString pathExtension(QStringView path);
 
+// Index of the dot that starts the extension, when the path has one and does
+// not end in a slash; otherwise -1. Allocates nothing.
+qsizetype extensionDotIndex(QStringView path);
+
 // The path without "." and its extension; unchanged when pathExtension is empty.
 QString deletingPathExtension(QStringView path);
 
