@@ -1,0 +1,72 @@
+#include "util/widgets/KVExport.h"
+
+#include "platform/PathUtil.h"
+#include "util/KVBundle.h"
+#include "util/KVDate.h"
+#include "util/KVFileUtil.h"
+#include "util/RtfWriter.h"
+#include "util/widgets/KVAlert.h"
+#include "util/widgets/KVWindowUtil.h"
+
+#include <QFileDialog>
+#include <QMainWindow>
+#include <QSaveFile>
+
+namespace quillon {
+
+QString KVExport::proposedFileName(const QString &fileTitle)
+{
+    return QStringLiteral("%1 - %2 %3.rtf").arg(KVBundle::productName(), fileTitle, KVDate::nowFormattedFilename());
+}
+
+QStringList KVExport::allowedFileTypes(bool allowPlain)
+{
+    return allowPlain ? QStringList{QStringLiteral("rtf"), QStringLiteral("txt")} : QStringList{QStringLiteral("rtf")};
+}
+
+QString KVExport::writeAttributedString(const AttributedString &text, const QString &path, bool allowPlain)
+{
+    const QString extension = path::pathExtension(path).toUpper();
+    QByteArray data;
+    if (extension == u"RTF") {
+        data = rtfFromAttributedString(text);
+    } else if (extension == u"TXT" && allowPlain) {
+        data = plainTextFromAttributedString(text).toUtf8();
+    } else {
+        const QString allowed = allowPlain ? QStringLiteral("\".rtf\" or \".txt\"") : QStringLiteral("\".rtf\"");
+        return QStringLiteral("The file could not be exported.\nChoose a file name that ends in %1.").arg(allowed);
+    }
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+        return QStringLiteral("The file could not be exported.\n%1: %2")
+            .arg(path::lastPathComponent(path), file.errorString());
+    }
+    return {};
+}
+
+void KVExport::exportAttributedString(const AttributedString &text, bool allowPlain, const QString &fileTitle)
+{
+    QFileDialog dialog(KVWindowUtil::appWindow());
+    dialog.setObjectName(QStringLiteral("KVExportDialog"));
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    QStringList filters{QStringLiteral("Rich Text (*.rtf)")};
+    if (allowPlain)
+        filters << QStringLiteral("Plain Text (*.txt)");
+    dialog.setNameFilters(filters);
+    dialog.setDefaultSuffix(QStringLiteral("rtf"));
+    const QString documents = KVFileUtil::bundleDir();
+    if (KVFileUtil::folderExists(documents))
+        dialog.setDirectory(documents);
+    dialog.selectFile(proposedFileName(fileTitle));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+
+    const QString failure = writeAttributedString(text, dialog.selectedFiles().constFirst(), allowPlain);
+    if (!failure.isEmpty())
+        KVAlert::showError(failure.section(u'\n', 0, 0), failure.section(u'\n', 1));
+}
+
+} // namespace quillon

@@ -1,0 +1,172 @@
+#include "util/KVStringUtil.h"
+#include "util/widgets/KVExport.h"
+#include "util/widgets/KVPrint.h"
+
+#include "ModalAnswer.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTextDocument>
+
+#include <zlib.h>
+
+using namespace quillon;
+
+namespace {
+
+AttributedString sampleLog()
+{
+    AttributedString text = *KVStringUtil::boldUnderlineText("Renamed\n");
+    text.append("a.txt -> b.txt\n");
+    text.append(*KVStringUtil::textWithFileLink("/tmp/b.txt", "/tmp/b.txt"));
+    return text;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The first stream of the PDF, inflated when it is compressed.
+QByteArray firstStream(const QByteArray &pdf)
+{
+    const qsizetype start = pdf.indexOf("stream\n") + 7;
+    const qsizetype end = pdf.indexOf("endstream", start);
+    if (start < 7 || end < 0)
+        return {};
+    const QByteArray raw = pdf.mid(start, end - start);
+    QByteArray out(1 << 20, '\0');
+    uLongf size = uLongf(out.size());
+    if (uncompress(reinterpret_cast<Bytef *>(out.data()), &size, reinterpret_cast<const Bytef *>(raw.constData()), uLong(raw.size())) != Z_OK)
+        return raw;
+    out.truncate(qsizetype(size));
+    return out;
+}
+
+struct ExportCase
+{
+    const char *name;
+    bool allowPlain;
+    const char *chosen;
+    const char *startsWith; // null: nothing is written and an alert tells why
+};
+
+class ExportTest : public ::testing::TestWithParam<ExportCase>
+{
+};
+
+} // namespace
+
+TEST_P(ExportTest, WritesTheFormatTheExtensionNames)
+{
+    const ExportCase &c = GetParam();
+    QTemporaryDir dir;
+    const QString target = dir.path() + "/" + c.chosen;
+    QString proposed;
+    QStringList filters;
+    QString alertText, alertDetails;
+    answerNextModal([&](QWidget *w) {
+        auto *dialog = qobject_cast<QFileDialog *>(w);
+        ASSERT_NE(dialog, nullptr);
+        proposed = QFileInfo(dialog->selectedFiles().value(0)).fileName();
+        filters = dialog->nameFilters();
+        EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+        EXPECT_FALSE(dialog->testOption(QFileDialog::ReadOnly)); // folders may be created
+        if (!c.startsWith) {
+            answerNextModal([&](QWidget *alert) {
+                auto *box = qobject_cast<QMessageBox *>(alert);
+                ASSERT_NE(box, nullptr);
+                alertText = box->text();
+                alertDetails = box->informativeText();
+                box->buttons().first()->click();
+            });
+        }
+        dialog->selectFile(target);
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    KVExport::exportAttributedString(sampleLog(), c.allowPlain, "Log");
+
+    EXPECT_TRUE(QRegularExpression(R"(^Quillon - Log \d\d \S+ \d{4} \d\d-\d\d-\d\d\.rtf$)").match(proposed).hasMatch())
+        << proposed.toStdString();
+    EXPECT_EQ(filters.size(), c.allowPlain ? 2 : 1);
+    if (c.startsWith) {
+        EXPECT_TRUE(readFile(target).startsWith(c.startsWith)) << readFile(target).left(40).constData();
+        EXPECT_TRUE(alertText.isEmpty());
+    } else {
+        EXPECT_FALSE(QFile::exists(target));
+        EXPECT_EQ(alertText, "The file could not be exported.");
+        EXPECT_TRUE(alertDetails.contains(".rtf")) << alertDetails.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExportTest, ::testing::Values(
+    ExportCase{"rtf", true, "log.rtf", "{\\rtf1"},
+    ExportCase{"rtfInCapitals", true, "log.RTF", "{\\rtf1"},
+    ExportCase{"plain", true, "log.txt", "Renamed\na.txt -> b.txt\n/tmp/b.txt"},
+    ExportCase{"plainNotAllowed", false, "log.txt", nullptr},
+    ExportCase{"otherExtension", true, "log.doc", nullptr}),
+    [](const ::testing::TestParamInfo<ExportCase> &info) { return std::string(info.param.name); });
+
+TEST(ExportWriteTest, FailedWriteGivesAMessageAndKeepsTheOldFile)
+{
+    QTemporaryDir dir;
+    const QString failure = KVExport::writeAttributedString(sampleLog(), dir.path() + "/missing/log.rtf", true);
+    EXPECT_TRUE(failure.startsWith("The file could not be exported.\nlog.rtf: ")) << failure.toStdString();
+
+    QFile old(dir.path() + "/log.txt");
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    EXPECT_EQ(KVExport::writeAttributedString(sampleLog(), dir.path() + "/log.txt", true), "");
+    EXPECT_TRUE(readFile(dir.path() + "/log.txt").startsWith("Renamed"));
+    EXPECT_EQ(KVExport::allowedFileTypes(false), QStringList{"rtf"});
+    EXPECT_EQ(KVExport::allowedFileTypes(true), QStringList({"rtf", "txt"}));
+}
+
+TEST(PrintTest, PrintsToPdfInsideTheMargins)
+{
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.path() + "/log.pdf");
+    KVPrint::preparePrinter(printer);
+
+    const QMarginsF margins = printer.pageLayout().margins(QPageLayout::Point);
+    EXPECT_DOUBLE_EQ(margins.left(), 10);
+    EXPECT_DOUBLE_EQ(margins.right(), 10);
+    EXPECT_DOUBLE_EQ(margins.top(), 15);
+    EXPECT_DOUBLE_EQ(margins.bottom(), 15);
+    const QRectF paper = printer.paperRect(QPrinter::Point);
+    const QRectF paint = printer.pageRect(QPrinter::Point);
+    EXPECT_NEAR(paint.left() - paper.left(), 10, 0.01);
+    EXPECT_NEAR(paint.top() - paper.top(), 15, 0.01);
+    EXPECT_NEAR(paper.right() - paint.right(), 10, 0.01);
+    EXPECT_NEAR(paper.bottom() - paint.bottom(), 15, 0.01);
+
+    AttributedString text = sampleLog();
+    for (int i = 0; i < 150; ++i)
+        text.append(QString("\nline %1").arg(i));
+    ASSERT_TRUE(KVPrint::printAttributedString(text, printer));
+    const QByteArray pdf = readFile(dir.path() + "/log.pdf");
+    ASSERT_TRUE(pdf.startsWith("%PDF"));
+    const int pages = int(pdf.count("/Type /Page\n")) + int(pdf.count("/Type /Page\r")) + int(pdf.count("/Type /Page/"))
+                      + int(pdf.count("/Type /Page "));
+    EXPECT_GE(pages, 2) << pdf.left(2000).constData();
+
+    // The first page's content is placed at the left and top margins.
+    const QRegularExpressionMatch box = QRegularExpression(R"(/MediaBox \[0 0 ([\d.]+) ([\d.]+)\])").match(QString::fromLatin1(pdf));
+    ASSERT_TRUE(box.hasMatch());
+    const QByteArray content = firstStream(pdf);
+    const QRegularExpressionMatch cm = QRegularExpression(R"(([-\d.]+) 0 0 ([-\d.]+) ([-\d.]+) ([-\d.]+) cm)").match(QString::fromLatin1(content));
+    ASSERT_TRUE(cm.hasMatch()) << content.left(200).constData();
+    EXPECT_NEAR(cm.captured(3).toDouble(), 10, 0.5);
+    EXPECT_NEAR(box.captured(2).toDouble() - cm.captured(4).toDouble(), 15, 0.5);
+}
