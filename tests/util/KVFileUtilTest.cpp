@@ -451,3 +451,22 @@ TEST(FileUtilDefaults, TemporaryFolderIsPerUser)
 {
     EXPECT_EQ(KVFileUtil::tempDir(), QDir::tempPath() + "/Quillon-" + QString::number(::geteuid()));
 }
+
+TEST_F(FileUtilTest, InstallsFromTheApplicationResources)
+{
+    // A folder Qt Gui itself keeps among its resources stands in for a shipped set.
+    const QString shipped = ":/qt-project.org/gui/painting/shaders";
+    ASSERT_TRUE(QFileInfo(shipped).isDir());
+    const QString dst = data + "/Profiles/RegEx/Common";
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_TRUE(KVFileUtil::syncSourceFolderIfNeeded(shipped, dst));
+        const QStringList names = QDir(shipped).entryList(QDir::Files);
+        ASSERT_FALSE(names.isEmpty());
+        EXPECT_EQ(tree(dst), names);
+        for (const QString &name : names) {
+            EXPECT_EQ(readFile(dst + "/" + name), readFile(shipped + "/" + name));
+            EXPECT_TRUE(QFileInfo(dst + "/" + name).permissions() & QFileDevice::WriteOwner);
+        }
+    }
+    EXPECT_TRUE(KVFileUtil::removeDirectoryOrFile(dst));
+}
