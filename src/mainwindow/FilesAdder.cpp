@@ -1,0 +1,194 @@
+#include "mainwindow/FilesAdder.h"
+
+#include "platform/PathUtil.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace quillon {
+
+namespace {
+
+enum class EntryKind { Unreadable, File, Folder, LinkToFolder };
+
+EntryKind kindOf(const QByteArray &path, unsigned char type)
+{
+    struct stat st;
+    switch (type) {
+    case DT_DIR:
+        return EntryKind::Folder;
+    case DT_REG:
+    case DT_FIFO:
+    case DT_SOCK:
+    case DT_CHR:
+    case DT_BLK:
+        return EntryKind::File;
+    case DT_LNK:
+        // A link to a folder is listed as a folder but never descended, so a
+        // link cycle cannot make the listing endless.
+        if (::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode))
+            return EntryKind::LinkToFolder;
+        return EntryKind::File;
+    default:
+        if (::lstat(path.constData(), &st) != 0)
+            return EntryKind::Unreadable;
+        if (S_ISLNK(st.st_mode))
+            return kindOf(path, DT_LNK);
+        return S_ISDIR(st.st_mode) ? EntryKind::Folder : EntryKind::File;
+    }
+}
+
+bool isExistingNonFolder(const QString &path)
+{
+    struct stat st;
+    const QByteArray encoded = QFile::encodeName(path);
+    return ::stat(encoded.constData(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+} // namespace
+
+QUrl FilesAdder::normalizedUrl(const QUrl &url)
+{
+    if (!url.isLocalFile())
+        return url;
+    return QUrl::fromLocalFile(QDir::cleanPath(url.toLocalFile()));
+}
+
+QString FilesAdder::urlKey(const QUrl &url)
+{
+    return url.toString(QUrl::FullyEncoded);
+}
+
+QSet<QString> FilesAdder::urlKeys(const FileList &files)
+{
+    QSet<QString> keys;
+    keys.reserve(files.size());
+    for (const FilePtr &file : files)
+        keys.insert(urlKey(file->resourceUrl()));
+    return keys;
+}
+
+std::optional<FileList> FilesAdder::collect(const QList<QUrl> &urls, FilesAddMode mode,
+                                            const QSet<QString> &listedUrlStrings,
+                                            const Progress &progress) const
+{
+    FileList found;
+    for (const QUrl &url : urls) {
+        if (cancelled())
+            return std::nullopt;
+        if (std::optional<FileList> items = fetchFilesOrFoldersForUrl(url, mode))
+            found.append(*items);
+    }
+
+    FileList fresh;
+    fresh.reserve(found.size());
+    for (FilePtr &file : found) {
+        if (!listedUrlStrings.contains(urlKey(file->resourceUrl())))
+            fresh.append(std::move(file));
+    }
+    found.clear();
+
+    if (progress.switchToAddingFiles)
+        progress.switchToAddingFiles();
+    const qsizetype count = fresh.size();
+    for (qsizetype i = 0; i < count; ++i) {
+        if (cancelled())
+            return std::nullopt;
+        fresh[i]->addMetaData();
+        if (progress.setProgress)
+            progress.setProgress(float(i) / float(count));
+    }
+    return fresh;
+}
+
+std::optional<FileList> FilesAdder::fetchFilesOrFoldersForUrl(const QUrl &chosen, FilesAddMode mode) const
+{
+    const QUrl url = normalizedUrl(chosen);
+    const QString path = url.isLocalFile() ? url.toLocalFile() : url.path();
+    if (isExistingNonFolder(path)) {
+        if (mode == FilesAddMode::FoldersOnly)
+            return FileList{};
+        return FileList{File::initResourceWithUrl(url, false)};
+    }
+    switch (mode) {
+    case FilesAddMode::FilesInFolders:
+        return getFileObjectsForDirectory(path, nullptr, false, true, false);
+    case FilesAddMode::FilesInFoldersRecursive:
+        return getFileObjectsForDirectory(path, nullptr, false, true, true);
+    case FilesAddMode::FilesAndFolders:
+        return getFileObjectsForDirectory(path, nullptr, true, true, false);
+    case FilesAddMode::FilesAndFoldersRecursive:
+        return getFileObjectsForDirectory(path, nullptr, true, true, true);
+    case FilesAddMode::FoldersOnly:
+        return getFileObjectsForDirectory(path, nullptr, true, false, false);
+    }
+    return std::nullopt;
+}
+
+FileList FilesAdder::getFileObjectsForDirectory(const QString &folderPath, const QStringList *filterByExtensions,
+                                                bool includeDirs, bool includeFiles, bool recursive) const
+{
+    FileList output;
+    enumerateDirectory(folderPath, filterByExtensions, includeDirs, includeFiles, recursive, output);
+    return output;
+}
+
+void FilesAdder::enumerateDirectory(const QString &folderPath, const QStringList *filterByExtensions,
+                                    bool includeDirs, bool includeFiles, bool recursive,
+                                    FileList &outputData) const
+{
+    const QByteArray encodedFolder = QFile::encodeName(folderPath);
+    DIR *dir = ::opendir(encodedFolder.constData());
+    if (!dir)
+        return;
+    // One level, hidden names skipped, in name order so that a listing
+    // reads the same on every file system.
+    std::vector<std::pair<QByteArray, unsigned char>> entries;
+    while (const dirent *entry = ::readdir(dir)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        entries.emplace_back(QByteArray(entry->d_name), entry->d_type);
+    }
+    ::closedir(dir);
+    std::sort(entries.begin(), entries.end(),
+              [](const auto &a, const auto &b) { return a.first < b.first; });
+
+    QByteArray prefix = encodedFolder;
+    if (!prefix.endsWith('/'))
+        prefix.append('/');
+    for (const auto &[name, type] : entries) {
+        if (cancelled())
+            return;
+        const QByteArray encodedPath = prefix + name;
+        const EntryKind kind = kindOf(encodedPath, type);
+        if (kind == EntryKind::Unreadable)
+            continue;
+        const QString path = QFile::decodeName(encodedPath);
+        if (kind == EntryKind::Folder || kind == EntryKind::LinkToFolder) {
+            if (includeDirs)
+                outputData.append(File::fromPath(path, true));
+            if (recursive && kind == EntryKind::Folder)
+                enumerateDirectory(path, filterByExtensions, includeDirs, includeFiles, recursive, outputData);
+            continue;
+        }
+        if (!includeFiles)
+            continue;
+        if (!filterByExtensions) {
+            outputData.append(File::fromPath(path, false));
+            continue;
+        }
+        const QString extension = path::pathExtension(path);
+        for (const QString &wanted : *filterByExtensions) {
+            if (wanted == extension)
+                outputData.append(File::fromPath(path, false));
+        }
+    }
+}
+
+} // namespace quillon

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "engine/File.h"
+#include "mainwindow/FilesAddMode.h"
+
+#include <QSet>
+#include <QStringList>
+#include <QUrl>
+
+#include <atomic>
+#include <functional>
+#include <optional>
+
+namespace quillon {
+
+// The add step without any window: expands chosen URLs into new items as
+// an add mode says, leaves out those already listed and reads their
+// metadata. Runs on the add worker; reads the cancel flag between items.
+class FilesAdder
+{
+public:
+    struct Progress {
+        // Called once the expansion is done, before the metadata is read.
+        std::function<void()> switchToAddingFiles;
+        // Fraction of the new items whose metadata has been read.
+        std::function<void(float)> setProgress;
+    };
+
+    explicit FilesAdder(const std::atomic<bool> &cancelFlag) : cancel_(cancelFlag) {}
+
+    // The new items for the URLs in order, or nothing when cancelled.
+    std::optional<FileList> collect(const QList<QUrl> &urls, FilesAddMode mode,
+                                    const QSet<QString> &listedUrlStrings,
+                                    const Progress &progress = {}) const;
+
+    // New items for one chosen URL; nullopt for a mode above 4.
+    std::optional<FileList> fetchFilesOrFoldersForUrl(const QUrl &url, FilesAddMode mode) const;
+
+    // New items inside the folder, depth first.
+    FileList getFileObjectsForDirectory(const QString &folderPath, const QStringList *filterByExtensions,
+                                        bool includeDirs, bool includeFiles, bool recursive) const;
+    void enumerateDirectory(const QString &folderPath, const QStringList *filterByExtensions, bool includeDirs,
+                            bool includeFiles, bool recursive, FileList &outputData) const;
+
+    // The key under which items count as the same: the URL's absolute string.
+    static QString urlKey(const QUrl &url);
+    static QSet<QString> urlKeys(const FileList &files);
+    // A local file URL in a clean form (no trailing slash, no "." parts).
+    static QUrl normalizedUrl(const QUrl &url);
+
+private:
+    bool cancelled() const { return cancel_.load(std::memory_order_relaxed); }
+
+    const std::atomic<bool> &cancel_;
+};
+
+} // namespace quillon

@@ -1,0 +1,458 @@
+#include "mainwindow/FilesTableViewController.h"
+
+#include "mainwindow/FilesAdder.h"
+#include "mainwindow/FilesTableModel.h"
+#include "mainwindow/MetaDataTableViewController.h"
+#include "mainwindow/ToolbarController.h"
+#include "platform/NotificationCenter.h"
+#include "util/widgets/ProgressOverlayCloseButton.h"
+
+#include <QFileIconProvider>
+#include <QHeaderView>
+#include <QImageReader>
+#include <QLabel>
+#include <QMimeData>
+#include <QThread>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+
+namespace quillon {
+
+namespace {
+
+constexpr int kPreviewSize = 114;
+
+void postNotification(const char *name)
+{
+    NotificationCenter::defaultCenter().post(QString::fromLatin1(name));
+}
+
+} // namespace
+
+FilesTableViewController::FilesTableViewController(QObject *parent) : QObject(parent)
+{
+    model_ = new FilesTableModel(files_, this);
+}
+
+FilesTableViewController::~FilesTableViewController()
+{
+    // A worker still running reads this object: let it stop first.
+    if (isBatchRunning()) {
+        requestStop();
+        if (progressHud_)
+            progressHud_->waitForWorker(60000);
+    }
+    if (progressHud_)
+        progressHud_->setDelegate(nullptr);
+}
+
+void FilesTableViewController::setTableView(MyCustomTableView *tableView)
+{
+    tableView_ = tableView;
+    if (!tableView)
+        return;
+    tableView->setTag(kTableTag);
+    tableView->setModel(model_);
+    tableView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tableView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    tableView->setDragDropHandler(this);
+    tableView->verticalHeader()->hide();
+    tableView->setShowGrid(false);
+    tableView->setWordWrap(false);
+    tableView->setIconSize(QSize(16, 16));
+    connect(tableView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (!selectionSignalsMuted_)
+            selectionDidChange();
+    });
+    QHeaderView *header = tableView->horizontalHeader();
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(-1, Qt::AscendingOrder);
+    connect(header, &QHeaderView::sortIndicatorChanged, this, [this](int section, Qt::SortOrder order) {
+        if (section < 0)
+            return;
+        sortDescriptorsDidChange(section == FilesTableModel::NewNameColumn ? filesorting::Column::NewName
+                                                                            : filesorting::Column::CurrentName,
+                                 order == Qt::AscendingOrder);
+    });
+}
+
+void FilesTableViewController::setMetaDataTableViewController(MetaDataTableViewController *controller)
+{
+    metaDataTableViewController_ = controller;
+}
+
+void FilesTableViewController::awakeFromNib()
+{
+    if (metaDataTableViewController_)
+        metaDataTableViewController_->setDelegate(this);
+    if (tableView_) {
+        // Both columns share the width alike.
+        tableView_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    }
+    updateFilePreviewImage(std::nullopt);
+}
+
+// ---- adding --------------------------------------------------------------
+
+void FilesTableViewController::addFilesOrFolders(const QList<QUrl> &urls, qint64 insertionIndex)
+{
+    if (isBatchRunning())
+        return;
+    postNotification(notifications::kUserInteractionDisabled);
+    addFilesOrFoldersCancelFlag_ = false;
+    QWidget *host = overlayHost_ ? overlayHost_.data() : (tableView_ ? tableView_->window() : nullptr);
+    auto *hud = new ProgressOverlay(host);
+    progressHud_ = hud;
+    hud->setLabelText(tr("Loading"));
+    hud->setDelegate(this);
+    hud->setMinSize(QSize(160, 160));
+    hud->setGraceTime(addGraceTime_);
+    ProgressOverlayCloseButton::addCloseButton(hud);
+    const AddRequest request{urls, insertionIndex, hud};
+    hud->showWhileExecuting([this, request] { fetchUrlsAndAddFiles(request); }, true);
+}
+
+FilesAddMode FilesTableViewController::readAddModeOnMainThread()
+{
+    ToolbarController *toolbar = nullptr;
+    FilesAddMode mode = FilesAddMode::FilesInFolders;
+    // The pointer itself is read on the main thread too.
+    auto read = [this, &toolbar, &mode] {
+        toolbar = toolbarController_.data();
+        if (toolbar)
+            mode = toolbar->currentFilesAddMode();
+    };
+    if (QThread::currentThread() == thread())
+        read();
+    else
+        QMetaObject::invokeMethod(this, read, Qt::BlockingQueuedConnection);
+    return mode;
+}
+
+void FilesTableViewController::switchProgressToAddingFiles(ProgressOverlay *hud)
+{
+    if (hud) {
+        hud->setProgress(0);
+        hud->setLabelText(tr("Adding files..."));
+        hud->setMode(ProgressOverlay::Mode::Determinate);
+    }
+}
+
+void FilesTableViewController::fetchUrlsAndAddFiles(const AddRequest &request)
+{
+    const FilesAddMode mode = readAddModeOnMainThread();
+    // The list is ours to read: the interface is off while this runs.
+    const QSet<QString> listed = FilesAdder::urlKeys(files_);
+    ProgressOverlay *hud = request.hud;
+
+    FilesAdder::Progress progress;
+    progress.switchToAddingFiles = [hud] { switchProgressToAddingFiles(hud); };
+    progress.setProgress = [hud](float fraction) {
+        if (hud)
+            hud->setProgress(fraction);
+    };
+    std::optional<FileList> found =
+        FilesAdder(addFilesOrFoldersCancelFlag_).collect(request.urls, mode, listed, progress);
+    if (!found) {
+        postNotification(notifications::kUserInteractionEnabled);
+        QMetaObject::invokeMethod(this, [this] { Q_EMIT addFinished(-1); }, Qt::QueuedConnection);
+        return;
+    }
+    const qint64 index = request.insertionIndex;
+    QMetaObject::invokeMethod(
+        this, [this, items = std::move(*found), index]() mutable { insertNewFiles(std::move(items), index); },
+        Qt::QueuedConnection);
+}
+
+void FilesTableViewController::insertNewFiles(FileList newFiles, qint64 insertionIndex)
+{
+    const qsizetype at = qBound<qsizetype>(0, qsizetype(insertionIndex), files_.size());
+    const int added = int(newFiles.size());
+    if (!newFiles.isEmpty()) {
+        FileList merged;
+        merged.reserve(files_.size() + newFiles.size());
+        merged.append(files_.mid(0, at));
+        merged.append(std::move(newFiles));
+        merged.append(files_.mid(at));
+        files_ = std::move(merged);
+    }
+    reloadKeepingRow(selectedRow());
+    if (delegate_)
+        delegate_->didUpdateFilesList();
+    postNotification(notifications::kUserInteractionEnabled);
+    Q_EMIT addFinished(added);
+}
+
+void FilesTableViewController::hudCloseButtonClicked()
+{
+    addFilesOrFoldersCancelFlag_ = true;
+    renameFilesOrFoldersCancelFlag_ = true;
+}
+
+void FilesTableViewController::hudWasHidden(ProgressOverlay *hud)
+{
+    if (hud) {
+        hud->setParent(nullptr);
+        hud->deleteLater();
+    }
+    if (progressHud_ == hud)
+        progressHud_ = nullptr;
+}
+
+bool FilesTableViewController::isBatchRunning() const
+{
+    return progressHud_ && progressHud_->isWorkerRunning();
+}
+
+void FilesTableViewController::requestStop()
+{
+    hudCloseButtonClicked();
+}
+
+bool FilesTableViewController::waitForBatch(int timeoutMs)
+{
+    return !progressHud_ || progressHud_->waitForWorker(timeoutMs);
+}
+
+void FilesTableViewController::renameAll()
+{
+    // The rename batch hooks in here.
+}
+
+// ---- table and selection -------------------------------------------------
+
+int FilesTableViewController::selectedRow() const
+{
+    const QList<int> rows = selectedRows();
+    return rows.isEmpty() ? -1 : rows.last();
+}
+
+QList<int> FilesTableViewController::selectedRows() const
+{
+    QList<int> rows;
+    if (!tableView_ || !tableView_->selectionModel())
+        return rows;
+    for (const QModelIndex &index : tableView_->selectionModel()->selectedRows())
+        rows.append(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void FilesTableViewController::selectRow(int row)
+{
+    if (!tableView_)
+        return;
+    tableView_->selectRow(row);
+}
+
+void FilesTableViewController::reloadKeepingRow(int row)
+{
+    selectionSignalsMuted_ = true;
+    model_->reload();
+    if (tableView_ && row >= 0 && row < files_.size()) {
+        const QModelIndex index = model_->index(row, 0);
+        tableView_->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect |
+                                                        QItemSelectionModel::Rows);
+        tableView_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    }
+    selectionSignalsMuted_ = false;
+}
+
+void FilesTableViewController::updateFiles()
+{
+    reloadKeepingRow(selectedRow());
+}
+
+void FilesTableViewController::selectionDidChange()
+{
+    showSelectionDetails(true);
+}
+
+void FilesTableViewController::showSelectionDetails(bool tellDelegate)
+{
+    const QList<int> rows = selectedRows();
+    if (rows.size() == 1 && rows.first() < files_.size()) {
+        const FilePtr file = files_[rows.first()];
+        if (metaDataTableViewController_)
+            metaDataTableViewController_->updateMetaDataTableView(file->meta());
+        if (tellDelegate && delegate_)
+            delegate_->didSelectFile(file);
+        updateFilePreviewImage(file->resourceUrlPath());
+        return;
+    }
+    if (metaDataTableViewController_)
+        metaDataTableViewController_->updateMetaDataTableView(std::nullopt);
+    updateFilePreviewImage(std::nullopt);
+}
+
+void FilesTableViewController::deleteSelected()
+{
+    const QList<int> rows = selectedRows();
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+        if (*it < files_.size())
+            files_.removeAt(*it);
+    }
+    reloadKeepingRow(-1);
+    showSelectionDetails(false);
+    if (delegate_)
+        delegate_->didUpdateFilesList();
+}
+
+QPixmap FilesTableViewController::previewImageFor(const std::optional<QString> &path)
+{
+    static QFileIconProvider provider;
+    if (path) {
+        struct stat st;
+        const QByteArray encoded = QFile::encodeName(*path);
+        const bool exists = ::stat(encoded.constData(), &st) == 0;
+        // Only regular files are read: opening a FIFO would block.
+        if (exists && S_ISREG(st.st_mode)) {
+            QImageReader reader(*path);
+            const QSize size = reader.size();
+            if (reader.canRead() && size.isValid()) {
+                reader.setScaledSize(size.scaled(kPreviewSize, kPreviewSize, Qt::KeepAspectRatio));
+                const QImage image = reader.read();
+                if (!image.isNull())
+                    return QPixmap::fromImage(image);
+            }
+        }
+        if (exists) {
+            const QIcon icon = FilesTableModel::iconFor(*path, S_ISDIR(st.st_mode));
+            const QPixmap pixmap = icon.pixmap(kPreviewSize, kPreviewSize);
+            if (!pixmap.isNull())
+                return pixmap;
+        }
+    }
+    return provider.icon(QFileIconProvider::File).pixmap(kPreviewSize, kPreviewSize);
+}
+
+void FilesTableViewController::updateFilePreviewImage(const std::optional<QString> &path)
+{
+    if (!filePreviewImageView_)
+        return;
+    filePreviewImageView_->setPixmap(previewImageFor(path));
+}
+
+// ---- sorting -------------------------------------------------------------
+
+void FilesTableViewController::sortDescriptorsDidChange(filesorting::Column column, bool ascending)
+{
+    const int row = selectedRow();
+    filesorting::sortByColumn(files_, column, ascending);
+    reloadKeepingRow(row);
+    if (delegate_)
+        delegate_->didUpdateFilesList();
+    if (row >= 0 && row < files_.size()) {
+        if (delegate_)
+            delegate_->didSelectFile(files_[row]);
+        showSelectionDetails(false);
+    }
+}
+
+void FilesTableViewController::shouldSortFilesByMetaKey(const QString &key)
+{
+    const int row = selectedRow();
+    filesorting::sortByMetaKey(files_, key);
+    reloadKeepingRow(row);
+    if (delegate_)
+        delegate_->didUpdateFilesList();
+    if (row >= 0 && row < files_.size()) {
+        if (delegate_)
+            delegate_->didSelectFile(files_[row]);
+        showSelectionDetails(false);
+    }
+}
+
+// ---- drag and drop -------------------------------------------------------
+
+QMimeData *FilesTableViewController::mimeDataForRows(const QList<int> &rows)
+{
+    QStringList numbers;
+    for (int row : rows)
+        numbers.append(QString::number(row));
+    auto *data = new QMimeData;
+    data->setData(QString::fromLatin1(kFileRowType), numbers.join(u'\n').toUtf8());
+    return data;
+}
+
+void FilesTableViewController::dragWillBegin(const QList<int> &rows)
+{
+    if (rows.isEmpty())
+        return;
+    objectRange_ = {rows.first(), rows.last() - rows.first() + 1};
+    FileList dragged;
+    for (int row : rows) {
+        if (row >= 0 && row < files_.size())
+            dragged.append(files_[row]);
+    }
+    currentlyDraggedObjects_ = std::move(dragged);
+}
+
+void FilesTableViewController::dragEnded()
+{
+    objectRange_ = {};
+    currentlyDraggedObjects_.reset();
+}
+
+Qt::DropAction FilesTableViewController::validateDrop(const QMimeData *data, Qt::DropActions sourceActions,
+                                                      int row, bool onRow)
+{
+    Q_UNUSED(sourceActions);
+    if (!dragListener_ || onRow || !data)
+        return Qt::IgnoreAction;
+    if (currentlyDraggedObjects_ && data->hasFormat(QString::fromLatin1(kFileRowType))) {
+        if (row < objectRange_.location || row > objectRange_.location + objectRange_.length)
+            return Qt::MoveAction;
+        return Qt::IgnoreAction;
+    }
+    return data->hasUrls() ? Qt::CopyAction : Qt::IgnoreAction;
+}
+
+bool FilesTableViewController::acceptDrop(const QMimeData *data, Qt::DropActions sourceActions, int row,
+                                          bool onRow)
+{
+    Q_UNUSED(onRow);
+    if (currentlyDraggedObjects_ && sourceActions != Qt::DropActions(Qt::CopyAction))
+        performDragReorderWithDragInfo(row);
+    else
+        performInsertWithDragInfo(data, row);
+    return true;
+}
+
+void FilesTableViewController::performDragReorderWithDragInfo(int row)
+{
+    if (!currentlyDraggedObjects_)
+        return;
+    const FileList dragged = *currentlyDraggedObjects_;
+    for (qsizetype k = 0; k < dragged.size(); ++k) {
+        const qsizetype from = indexOfFile(files_, dragged[k].get());
+        if (from < 0)
+            continue;
+        files_.removeAt(from);
+        qsizetype to = row + k;
+        if (from < to)
+            to -= k + 1;
+        files_.insert(qBound<qsizetype>(0, to, files_.size()), dragged[k]);
+    }
+    reloadKeepingRow(-1);
+    showSelectionDetails(false);
+    if (delegate_)
+        delegate_->didUpdateFilesList();
+}
+
+void FilesTableViewController::performInsertWithDragInfo(const QMimeData *data, int row)
+{
+    QList<QUrl> urls;
+    if (data) {
+        for (const QUrl &url : data->urls()) {
+            if (url.isLocalFile())
+                urls.append(url);
+        }
+    }
+    addFilesOrFolders(urls, row);
+}
+
+} // namespace quillon

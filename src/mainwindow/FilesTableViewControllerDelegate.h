@@ -1,0 +1,26 @@
+#pragma once
+
+#include "engine/File.h"
+
+namespace quillon {
+
+// Call-backs of the file list, implemented by the rules controller.
+class FilesTableViewControllerDelegate
+{
+public:
+    virtual ~FilesTableViewControllerDelegate() = default;
+    // Items were added, removed, moved or sorted: recompute the preview.
+    virtual void didUpdateFilesList() = 0;
+    // One item was selected.
+    virtual void didSelectFile(const FilePtr &file) = 0;
+};
+
+// Call-back of the metadata table, implemented by the file list.
+class MetaDataTableViewControllerDelegate
+{
+public:
+    virtual ~MetaDataTableViewControllerDelegate() = default;
+    virtual void shouldSortFilesByMetaKey(const QString &key) = 0;
+};
+
+} // namespace quillon

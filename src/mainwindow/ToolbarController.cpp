@@ -1,0 +1,164 @@
+#include "mainwindow/ToolbarController.h"
+
+#include "mainwindow/FilesTableViewController.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QListView>
+#include <QToolBar>
+#include <QTreeView>
+
+namespace quillon {
+
+ToolbarController::ToolbarController(QObject *parent) : QObject(parent), openPanel_(&showStandardOpenPanel)
+{
+}
+
+void ToolbarController::setToolBar(QToolBar *toolBar)
+{
+    toolBar_ = toolBar;
+}
+
+QAction *ToolbarController::itemWithIdentifier(const QString &identifier) const
+{
+    if (!toolBar_)
+        return nullptr;
+    for (QAction *action : toolBar_->actions()) {
+        if (action->objectName() == identifier)
+            return action;
+    }
+    return nullptr;
+}
+
+void ToolbarController::awakeFromNib()
+{
+    if (!toolBar_)
+        return;
+    if (QAction *add = itemWithIdentifier(QString::fromLatin1(kAddFilesItemIdentifier)))
+        connect(add, &QAction::triggered, this, &ToolbarController::didClickAddItemsBtn);
+    QAction *addFolder = itemWithIdentifier(QString::fromLatin1(kAddFolderItemIdentifier));
+    if (addFolder)
+        connect(addFolder, &QAction::triggered, this, &ToolbarController::didClickAddFolderBtn);
+    QAction *rename = itemWithIdentifier(QString::fromLatin1(kRenameItemIdentifier));
+    if (rename)
+        connect(rename, &QAction::triggered, this, &ToolbarController::didClickRenameBtn);
+
+    auto *popUp = new QComboBox(toolBar_);
+    popUp->setObjectName(QString::fromLatin1(kAddModeItemIdentifier));
+    popUp->setToolTip(tr("How chosen folders are added"));
+    const QStringList titles = {tr("Files in Folders"), tr("Files in Folders and Subfolders"),
+                                tr("Files and Folders"), tr("Files and Folders, with Subfolders"),
+                                tr("Folders Only")};
+    for (int i = 0; i < titles.size(); ++i)
+        popUp->addItem(titles[i], i + 1);
+    popUp->setCurrentIndex(0);
+    filesAddModePopUpButton_ = popUp;
+    QAction *popUpItem = rename ? toolBar_->insertWidget(rename, popUp) : toolBar_->addWidget(popUp);
+    popUpItem->setObjectName(QString::fromLatin1(kAddModeItemIdentifier));
+    if (rename)
+        toolBar_->insertSeparator(rename);
+    validateVisibleItems();
+}
+
+void ToolbarController::didClickAddItemsBtn()
+{
+    openFilePanel(FilesOnly);
+}
+
+void ToolbarController::didClickAddFolderBtn()
+{
+    openFilePanel(FoldersOnly);
+}
+
+void ToolbarController::didClickRenameBtn()
+{
+    if (filesTableViewController_)
+        filesTableViewController_->renameAll();
+}
+
+void ToolbarController::openFilePanel(int kind)
+{
+    if (!openPanel_)
+        return;
+    QWidget *window = toolBar_ ? toolBar_->window() : nullptr;
+    QPointer<ToolbarController> self(this);
+    openPanel_(kind, window, [self](QList<QUrl> urls) {
+        if (!self || !self->filesTableViewController_ || urls.isEmpty())
+            return;
+        FilesTableViewController *files = self->filesTableViewController_;
+        files->addFilesOrFolders(urls, files->files().size());
+    });
+}
+
+void ToolbarController::showStandardOpenPanel(int kind, QWidget *window, std::function<void(QList<QUrl>)> done)
+{
+    // Qt's own dialog: the native one cannot choose several folders.
+    auto *panel = new QFileDialog(window);
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    panel->setOption(QFileDialog::DontUseNativeDialog, true);
+    panel->setOption(QFileDialog::ReadOnly, true);
+    panel->setLabelText(QFileDialog::Accept, tr("Add"));
+    panel->setWindowModality(Qt::WindowModal);
+    if (kind == FilesOnly) {
+        panel->setFileMode(QFileDialog::ExistingFiles);
+    } else {
+        panel->setFileMode(kind == FoldersOnly ? QFileDialog::Directory : QFileDialog::ExistingFiles);
+        panel->setOption(QFileDialog::ShowDirsOnly, kind == FoldersOnly);
+        // Let the views select several folders at once.
+        for (QAbstractItemView *view : panel->findChildren<QAbstractItemView *>()) {
+            if (qobject_cast<QListView *>(view) || qobject_cast<QTreeView *>(view))
+                view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        }
+    }
+    QObject::connect(panel, &QFileDialog::finished, panel, [panel, done = std::move(done)](int result) {
+        if (result != QDialog::Accepted)
+            return;
+        QList<QUrl> urls;
+        for (const QString &path : panel->selectedFiles())
+            urls.append(QUrl::fromLocalFile(path));
+        done(urls);
+    });
+    panel->open();
+}
+
+FilesAddMode ToolbarController::currentFilesAddMode() const
+{
+    if (!filesAddModePopUpButton_)
+        return FilesAddMode::FilesInFolders;
+    return filesAddModeForTag(filesAddModePopUpButton_->currentData().toLongLong());
+}
+
+bool ToolbarController::validateToolbarItem(const QAction *item) const
+{
+    if (item && item->objectName() == QLatin1String(kRenameItemIdentifier))
+        return isToolbarEnabled_ && isRenameBtnEnabled_;
+    return isToolbarEnabled_;
+}
+
+void ToolbarController::validateVisibleItems()
+{
+    if (!toolBar_)
+        return;
+    for (QAction *action : toolBar_->actions()) {
+        if (!action->isSeparator())
+            action->setEnabled(validateToolbarItem(action));
+    }
+    if (filesAddModePopUpButton_)
+        filesAddModePopUpButton_->setEnabled(isToolbarEnabled_);
+}
+
+void ToolbarController::setIsToolbarEnabled(bool enabled)
+{
+    isToolbarEnabled_ = enabled;
+    validateVisibleItems();
+}
+
+void ToolbarController::setIsRenameBtnEnabled(bool enabled)
+{
+    isRenameBtnEnabled_ = enabled;
+    validateVisibleItems();
+}
+
+} // namespace quillon

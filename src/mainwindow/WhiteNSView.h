@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QWidget>
+
+namespace quillon {
+
+// A view with a white background.
+class WhiteNSView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+} // namespace quillon
