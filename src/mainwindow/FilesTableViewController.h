@@ -4,6 +4,8 @@
 #include "mainwindow/FileSorting.h"
 #include "mainwindow/FilesAddMode.h"
 #include "mainwindow/FilesTableViewControllerDelegate.h"
+#include "mainwindow/MetaDataTableViewController.h"
+#include "mainwindow/ToolbarController.h"
 #include "mainwindow/MyCustomTableView.h"
 #include "platform/widgets/ProgressOverlay.h"
 
@@ -14,13 +16,11 @@
 #include <atomic>
 #include <optional>
 
-class QLabel;
+#include <QLabel>
 
 namespace quillon {
 
 class FilesTableModel;
-class MetaDataTableViewController;
-class ToolbarController;
 
 // Owns the list of items to rename and serves the file table: adding on a
 // worker behind the progress overlay, selection, drag and drop, removal

@@ -6,18 +6,20 @@
 #include <QPointer>
 #include <QStringList>
 
+#include "mainwindow/SegmentedControl.h"
+
 #include <functional>
 #include <optional>
 
-class QAbstractButton;
-class QLabel;
-class QTableView;
+#include <QAbstractButton>
+#include <QLabel>
+#include <QTableView>
 
 namespace quillon {
 
 class MetaDataTableModel;
 class MetaDataTableViewControllerDelegate;
-class SegmentedControl;
+
 
 // The metadata table: every token name of the chosen category beside the
 // selected item's value; a double-click sorts the file list by the token.

@@ -11,8 +11,8 @@
 #include <optional>
 
 class QAction;
-class QComboBox;
-class QToolBar;
+#include <QComboBox>
+#include <QToolBar>
 class QWidget;
 
 namespace quillon {

@@ -1,7 +1,15 @@
+#include "mainwindow/AppDelegate.h"
+#include "mainwindow/FilesTableViewController.h"
+#include "mainwindow/MainWindow.h"
+#include "util/KVBundle.h"
+
 #include <QApplication>
-#include <QMainWindow>
+#include <QDir>
+#include <QFileInfo>
 
 #include <clocale>
+
+using namespace quillon;
 
 int main(int argc, char *argv[])
 {
@@ -12,11 +20,27 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillon"));
     QApplication::setApplicationVersion(QStringLiteral(QUILLON_VERSION));
+    QApplication::setQuitOnLastWindowClosed(AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
 
-    QMainWindow window;
-    window.setObjectName(QStringLiteral("KVMainWindow"));
-    window.setWindowTitle(QStringLiteral("Quillon"));
-    window.resize(1100, 700);
+    // The installed resources (shipped profile sets, templates) sit in
+    // share/quillon beside the program's bin folder.
+    const QString resources = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../share/quillon"));
+    if (QFileInfo(resources).isDir())
+        KVBundle::setResourcesDirectory(QDir::cleanPath(resources));
+
+    MainWindow window;
+    window.appDelegate()->applicationDidFinishLaunching();
     window.show();
+
+    // A quit that bypasses the window (the session ends) still lets a
+    // running batch finish its current item.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, [&window] {
+        FilesTableViewController *files = window.filesTableViewController();
+        if (files->isBatchRunning()) {
+            files->requestStop();
+            files->waitForBatch(60000);
+        }
+        window.appDelegate()->applicationWillTerminate();
+    });
     return app.exec();
 }

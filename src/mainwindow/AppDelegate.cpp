@@ -1,0 +1,94 @@
+#include "mainwindow/AppDelegate.h"
+
+#include "mainwindow/MetaDataTableViewController.h"
+#include "platform/UserDefaults.h"
+#include "util/ErrorLog.h"
+#include "util/KVBundle.h"
+#include "util/KVFileUtil.h"
+
+#include <QDesktopServices>
+
+namespace quillon {
+
+AppDelegate::AppDelegate(QObject *parent)
+    : QObject(parent), urlOpener_([](const QUrl &url) { QDesktopServices::openUrl(url); })
+{
+}
+
+void AppDelegate::setMetaDataTableViewController(MetaDataTableViewController *controller)
+{
+    metaDataTableViewController_ = controller;
+}
+
+void AppDelegate::loadUserDefaults()
+{
+    UserDefaults::standard().registerDefaults(UserDefaults::registeredDefaultValues());
+}
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    loadUserDefaults();
+    KVFileUtil::syncSourceFolderIfNeeded(KVBundle::pathForDirectory(QStringLiteral("Profiles/RegEx")),
+                                         KVFileUtil::docPathForResource(QStringLiteral("Profiles/RegEx/Common")));
+    KVFileUtil::syncSourceFolderIfNeeded(
+        KVBundle::pathForDirectory(QStringLiteral("Profiles/AppleScript")),
+        KVFileUtil::docPathForResource(QStringLiteral("Profiles/AppleScript/Common")));
+    if (steps_.prepareAutoUpdate)
+        steps_.prepareAutoUpdate();
+    if (steps_.openHistory)
+        steps_.openHistory();
+    if (!UserDefaults::standard().boolValue(QString::fromLatin1(defaults::kShowDoubleClickMetaDataTagTip))
+        && metaDataTableViewController_)
+        metaDataTableViewController_->hideDoubleClickToSortTip();
+}
+
+QUrl AppDelegate::helpPageUrl(const QString &path)
+{
+    const QString address =
+        UserDefaults::standard().stringValue(QString::fromLatin1(kHelpServerAddressKey)).trimmed();
+    if (address.isEmpty())
+        return {};
+    QUrl base(address, QUrl::StrictMode);
+    if (!base.isValid() || base.scheme() != QLatin1String("https") || base.host().isEmpty())
+        return {};
+    QString basePath = base.path();
+    while (basePath.endsWith(u'/'))
+        basePath.chop(1);
+    base.setPath(basePath + path);
+    base.setQuery(QString());
+    base.setFragment(QString());
+    return base;
+}
+
+void AppDelegate::openHelpPage(const QString &path)
+{
+    const QUrl url = helpPageUrl(path);
+    if (!url.isValid()) {
+        logError(QStringLiteral("No https help server is set in \"%1\"").arg(QLatin1String(kHelpServerAddressKey)));
+        return;
+    }
+    if (urlOpener_)
+        urlOpener_(url);
+}
+
+void AppDelegate::helpMenuItemClicked()
+{
+    openHelpPage(QStringLiteral("/quillon-learn"));
+}
+
+void AppDelegate::contactSupportMenuItemClicked()
+{
+    openHelpPage(QStringLiteral("/support"));
+}
+
+void AppDelegate::whatsNewMenuItemClicked()
+{
+    openHelpPage(QStringLiteral("/quillon-release-notes"));
+}
+
+void AppDelegate::makeAFeatureRequestMenuItemClicked()
+{
+    openHelpPage(QStringLiteral("/support"));
+}
+
+} // namespace quillon
