@@ -5,6 +5,7 @@
 #include "util/ErrorLog.h"
 #include "util/KVBundle.h"
 #include "util/KVFileUtil.h"
+#include "util/widgets/KVAutoUpdate.h"
 
 #include <QDesktopServices>
 
@@ -33,8 +34,7 @@ void AppDelegate::applicationDidFinishLaunching()
     KVFileUtil::syncSourceFolderIfNeeded(
         KVBundle::pathForDirectory(QStringLiteral("Profiles/AppleScript")),
         KVFileUtil::docPathForResource(QStringLiteral("Profiles/AppleScript/Common")));
-    if (steps_.prepareAutoUpdate)
-        steps_.prepareAutoUpdate();
+    KVAutoUpdate::prepare();
     if (steps_.openHistory)
         steps_.openHistory();
     if (!UserDefaults::standard().boolValue(QString::fromLatin1(defaults::kShowDoubleClickMetaDataTagTip))

@@ -26,7 +26,6 @@ public:
     // Steps of the launch sequence served by other parts of the program;
     // a step left empty is skipped.
     struct LaunchSteps {
-        std::function<void()> prepareAutoUpdate;
         std::function<void()> openHistory;
     };
 

@@ -3,6 +3,7 @@
 #include "platform/PathUtil.h"
 
 #include <QCollator>
+#include <QLocale>
 
 #include <algorithm>
 #include <cmath>
@@ -95,7 +96,11 @@ void sortByMetaKey(FileList &files, const QString &key)
 
 void sortByColumn(FileList &files, Column column, bool ascending)
 {
-    QCollator collator;
+    // The C locale collates by code units: use a real collation then.
+    QLocale locale = QLocale::system();
+    if (locale.language() == QLocale::C)
+        locale = QLocale(QLocale::English, QLocale::UnitedStates);
+    QCollator collator(locale);
     collator.setNumericMode(true);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::vector<QCollatorSortKey> keys;

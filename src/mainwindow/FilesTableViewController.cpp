@@ -5,12 +5,15 @@
 #include "mainwindow/MetaDataTableViewController.h"
 #include "mainwindow/ToolbarController.h"
 #include "platform/NotificationCenter.h"
+#include "util/widgets/KVTableViewUtil.h"
+#include "util/widgets/KVWindowUtil.h"
 #include "util/widgets/ProgressOverlayCloseButton.h"
 
 #include <QFileIconProvider>
 #include <QHeaderView>
 #include <QImageReader>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMimeData>
 #include <QThread>
 
@@ -88,10 +91,8 @@ void FilesTableViewController::awakeFromNib()
 {
     if (metaDataTableViewController_)
         metaDataTableViewController_->setDelegate(this);
-    if (tableView_) {
-        // Both columns share the width alike.
-        tableView_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    }
+    if (tableView_)
+        KVTableViewUtil::autoResizeColumnsEqually(tableView_);
     updateFilePreviewImage(std::nullopt);
 }
 
@@ -103,7 +104,11 @@ void FilesTableViewController::addFilesOrFolders(const QList<QUrl> &urls, qint64
         return;
     postNotification(notifications::kUserInteractionDisabled);
     addFilesOrFoldersCancelFlag_ = false;
-    QWidget *host = overlayHost_ ? overlayHost_.data() : (tableView_ ? tableView_->window() : nullptr);
+    QWidget *host = overlayHost_.data();
+    if (!host) {
+        QMainWindow *window = KVWindowUtil::appWindow();
+        host = window ? window->centralWidget() : (tableView_ ? tableView_->window() : nullptr);
+    }
     auto *hud = new ProgressOverlay(host);
     progressHud_ = hud;
     hud->setLabelText(tr("Loading"));

@@ -54,7 +54,15 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui_(std::make_uni
             &AppDelegate::makeAFeatureRequestMenuItemClicked);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // The worker of a running batch uses the controllers: let it return
+    // before they go.
+    if (filesTableViewController_->isBatchRunning()) {
+        filesTableViewController_->requestStop();
+        filesTableViewController_->waitForBatch(60000);
+    }
+}
 
 QWidget *MainWindow::rulesContainer() const
 {

@@ -3,7 +3,9 @@
 #include "mainwindow/FilesTableViewControllerDelegate.h"
 #include "mainwindow/MetaDataTableModel.h"
 #include "mainwindow/SegmentedControl.h"
+#include "engine/metadata/MetadataManager.h"
 #include "platform/UserDefaults.h"
+#include "util/widgets/KVTableViewUtil.h"
 
 #include <QAbstractButton>
 #include <QHeaderView>
@@ -12,15 +14,17 @@
 
 namespace quillon {
 
-MetaDataTableViewController::MetaDataTableViewController(QObject *parent) : QObject(parent)
+MetaDataTableViewController::MetaDataTableViewController(QObject *parent)
+    : QObject(parent), categorySource_([](int category) {
+          return MetadataManager::sharedManager().arrayForCategory(quint32(category));
+      })
 {
     model_ = new MetaDataTableModel([this] { return namesOfSelectedCategory(); }, metaDictData_, this);
 }
 
 QStringList MetaDataTableViewController::categoryTitles()
 {
-    return {QStringLiteral("Common"), QStringLiteral("Image"), QStringLiteral("Audio"), QStringLiteral("Video"),
-            QStringLiteral("File")};
+    return MetadataManager::sharedManager().metaCategories();
 }
 
 void MetaDataTableViewController::setTableView(QTableView *tableView)
@@ -60,7 +64,7 @@ void MetaDataTableViewController::awakeFromNib()
         return;
     connect(tableView_, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex &index) { doubleClick(index.isValid() ? index.row() : -1); });
-    tableView_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    KVTableViewUtil::autoResizeColumnsEqually(tableView_);
 }
 
 void MetaDataTableViewController::setCategorySource(CategorySource source)

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <limits>
 
 namespace quillon {
 
@@ -116,9 +117,8 @@ ProgressOverlay::~ProgressOverlay()
     if (filterInstalled_)
         qApp->removeEventFilter(this);
     if (worker_ && worker_->isRunning()) {
-        // The thread object outlives us and goes once its method returns.
-        worker_->setParent(nullptr);
-        connect(worker_, &QThread::finished, worker_, &QObject::deleteLater);
+        // The method may still use this overlay: let it return first.
+        waitForWorker(std::numeric_limits<int>::max());
     }
 }
 

@@ -1,0 +1,156 @@
+#include "MainWindowFixture.h"
+
+#include "mainwindow/FilesAdder.h"
+
+#include <unistd.h>
+
+using namespace quillon;
+using namespace quillon::testing;
+
+namespace {
+
+// root/
+//   a.txt  b.jpg  .hidden.txt
+//   sub/ c.txt  .h/ d.txt   deep/ e.txt
+//   empty/
+class FilesAdderTree : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        root = dir.path() + QStringLiteral("/root");
+        touch(root, QStringLiteral("a.txt"));
+        touch(root, QStringLiteral("b.jpg"));
+        touch(root, QStringLiteral(".hidden.txt"));
+        touch(root, QStringLiteral("sub/c.txt"));
+        touch(root, QStringLiteral("sub/.h/d.txt"));
+        touch(root, QStringLiteral("sub/deep/e.txt"));
+        mkdir(root, QStringLiteral("empty"));
+    }
+
+    QStringList relative(const FileList &files) const
+    {
+        QStringList out;
+        for (const FilePtr &f : files)
+            out.append(QDir(root).relativeFilePath(f->resourceUrlPath()) + (f->isFolder() ? QStringLiteral("/") : QString()));
+        return out;
+    }
+
+    QStringList expand(FilesAddMode mode, const QStringList &chosen = {QStringLiteral(".")})
+    {
+        QList<QUrl> urls;
+        for (const QString &c : chosen)
+            urls.append(QUrl::fromLocalFile(QDir(root).filePath(c)));
+        std::optional<FileList> out = FilesAdder(cancel).collect(urls, mode, {});
+        EXPECT_TRUE(out.has_value());
+        return out ? relative(*out) : QStringList();
+    }
+
+    QTemporaryDir dir;
+    QString root;
+    std::atomic<bool> cancel{false};
+};
+
+struct ModeCase {
+    FilesAddMode mode;
+    QStringList expected;
+};
+
+class FilesAdderModes : public FilesAdderTree, public ::testing::WithParamInterface<ModeCase>
+{
+};
+
+TEST_P(FilesAdderModes, ExpandsTheChosenFolderInListingOrder)
+{
+    EXPECT_EQ(expand(GetParam().mode), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AllModes, FilesAdderModes,
+    ::testing::Values(
+        ModeCase{FilesAddMode::FilesInFolders, {"a.txt", "b.jpg"}},
+        ModeCase{FilesAddMode::FilesInFoldersRecursive, {"a.txt", "b.jpg", "sub/c.txt", "sub/deep/e.txt"}},
+        ModeCase{FilesAddMode::FilesAndFolders, {"a.txt", "b.jpg", "empty/", "sub/"}},
+        ModeCase{FilesAddMode::FilesAndFoldersRecursive,
+                 {"a.txt", "b.jpg", "empty/", "sub/", "sub/c.txt", "sub/deep/", "sub/deep/e.txt"}},
+        ModeCase{FilesAddMode::FoldersOnly, {"empty/", "sub/"}}));
+
+TEST_F(FilesAdderTree, ChosenFilesAndEdgeCases)
+{
+    // A chosen file is added in every mode but 4, a hidden one too.
+    EXPECT_EQ(expand(FilesAddMode::FilesInFolders, {"a.txt", ".hidden.txt"}),
+              (QStringList{"a.txt", ".hidden.txt"}));
+    EXPECT_TRUE(expand(FilesAddMode::FoldersOnly, {"a.txt"}).isEmpty());
+    // A folder of subfolders only adds nothing in mode 0, their files in mode 1.
+    touch(root, QStringLiteral("nest/inner/f.txt"));
+    EXPECT_TRUE(expand(FilesAddMode::FilesInFolders, {"nest"}).isEmpty());
+    EXPECT_EQ(expand(FilesAddMode::FilesInFoldersRecursive, {"nest/x/.."}), (QStringList{"nest/inner/f.txt"}));
+    EXPECT_TRUE(expand(FilesAddMode::FilesInFolders, {"empty"}).isEmpty());
+    // Nothing at the path lists nothing.
+    EXPECT_TRUE(expand(FilesAddMode::FilesAndFoldersRecursive, {"gone"}).isEmpty());
+    // A file chosen with its own folder is listed twice.
+    EXPECT_EQ(expand(FilesAddMode::FilesInFolders, {"a.txt", "."}), (QStringList{"a.txt", "a.txt", "b.jpg"}));
+    // A mode above 4 gives nothing.
+    EXPECT_FALSE(FilesAdder(cancel).fetchFilesOrFoldersForUrl(QUrl::fromLocalFile(root), FilesAddMode(5)));
+}
+
+TEST_F(FilesAdderTree, LeavesOutListedItemsAndReadsMetadata)
+{
+    std::atomic<bool> cancel{false};
+    FilesAdder adder(cancel);
+    const QUrl folder = QUrl::fromLocalFile(root);
+    std::optional<FileList> first = adder.collect({folder}, FilesAddMode::FilesInFolders, {});
+    ASSERT_TRUE(first);
+    ASSERT_EQ(first->size(), 2);
+    EXPECT_TRUE(first->at(0)->meta().has_value());
+
+    // Again with a trailing slash and a "." part: the same items, all listed.
+    const QUrl again = QUrl::fromLocalFile(root + QStringLiteral("/./"));
+    std::optional<FileList> second = adder.collect({again, folder}, FilesAddMode::FilesInFolders, FilesAdder::urlKeys(*first));
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(second->isEmpty());
+}
+
+TEST_F(FilesAdderTree, ProgressAndCancelDuringMetadata)
+{
+    std::atomic<bool> cancel{false};
+    QList<float> fills;
+    bool switched = false;
+    FilesAdder::Progress progress;
+    progress.switchToAddingFiles = [&] { switched = true; };
+    progress.setProgress = [&](float f) { fills.append(f); };
+    const QUrl folder = QUrl::fromLocalFile(root);
+    ASSERT_TRUE(FilesAdder(cancel).collect({folder}, FilesAddMode::FilesInFoldersRecursive, {}, progress));
+    EXPECT_TRUE(switched);
+    EXPECT_EQ(fills, (QList<float>{0.0f, 0.25f, 0.5f, 0.75f}));
+
+    // Pressing close while metadata is read gives nothing at all.
+    fills.clear();
+    progress.setProgress = [&](float f) {
+        fills.append(f);
+        cancel = true;
+    };
+    EXPECT_FALSE(FilesAdder(cancel).collect({folder}, FilesAddMode::FilesInFoldersRecursive, {}, progress));
+    EXPECT_EQ(fills.size(), 1);
+}
+
+TEST_F(FilesAdderTree, SymbolicLinkCycleEndsAndBrokenLinksAreFiles)
+{
+    // sub/loop -> root: listed as a folder, never descended.
+    ASSERT_EQ(::symlink(QFile::encodeName(root).constData(), QFile::encodeName(root + "/sub/loop").constData()), 0);
+    ASSERT_EQ(::symlink("/nonexistent/target", QFile::encodeName(root + "/dangling").constData()), 0);
+    EXPECT_EQ(expand(FilesAddMode::FilesAndFoldersRecursive),
+              (QStringList{"a.txt", "b.jpg", "dangling", "empty/", "sub/", "sub/c.txt", "sub/deep/",
+                           "sub/deep/e.txt", "sub/loop/"}));
+    EXPECT_EQ(expand(FilesAddMode::FilesInFoldersRecursive),
+              (QStringList{"a.txt", "b.jpg", "dangling", "sub/c.txt", "sub/deep/e.txt"}));
+}
+
+TEST_F(FilesAdderTree, NamesThatAreNotUtf8OrHoldOddCharacters)
+{
+    touch(root, QStringLiteral("empty/ünï cødé: x.txt"));
+    EXPECT_EQ(expand(FilesAddMode::FilesInFolders, {"empty"}), (QStringList{"empty/ünï cødé: x.txt"}));
+}
+
+} // namespace

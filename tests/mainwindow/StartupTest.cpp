@@ -1,0 +1,148 @@
+#include "MainWindowFixture.h"
+
+#include "mainwindow/AppDelegate.h"
+#include "mainwindow/MetaDataTableViewController.h"
+#include "mainwindow/ToolbarController.h"
+#include "ui_MainWindow.h"
+#include "util/widgets/KVMenuUtil.h"
+
+#include <QMenu>
+#include <QMenuBar>
+
+using namespace quillon;
+using namespace quillon::testing;
+
+namespace {
+
+using StartupTest = MainWindowTest;
+
+TEST_F(StartupTest, FirstLaunch)
+{
+    int historyOpened = 0;
+    window->appDelegate()->setLaunchSteps({[&] { ++historyOpened; }});
+    window->appDelegate()->applicationDidFinishLaunching();
+
+    const QVariantMap registered = UserDefaults::registeredDefaultValues();
+    EXPECT_EQ(registered.size(), 7);
+    for (auto it = registered.begin(); it != registered.end(); ++it)
+        EXPECT_EQ(UserDefaults::standard().value(it.key()), it.value()) << it.key().toStdString();
+    EXPECT_EQ(historyOpened, 1);
+
+    // The shipped profile sets are installed into the two Common folders.
+    for (const char *kind : {"RegEx", "AppleScript"}) {
+        const QString common = KVFileUtil::docPathForResource(QStringLiteral("Profiles/%1/Common").arg(QLatin1String(kind)));
+        EXPECT_EQ(KVFileUtil::readDirectoryVersion(common), std::optional<qint64>(1)) << kind;
+    }
+
+    // Window, menu and toolbar as the user first sees them.
+    EXPECT_EQ(window->objectName(), QStringLiteral("KVMainWindow"));
+    QMenu *appMenu = KVMenuUtil::appMenu();
+    ASSERT_TRUE(appMenu);
+    ASSERT_GE(appMenu->actions().size(), 4);
+    EXPECT_EQ(appMenu->actions().at(3)->text(), QStringLiteral("Check for Updates..."));
+    ToolbarController *toolbar = window->toolbarController();
+    EXPECT_TRUE(toolbar->isToolbarEnabled());
+    EXPECT_FALSE(toolbar->isRenameBtnEnabled());
+    EXPECT_FALSE(toolbar->itemWithIdentifier(QStringLiteral("ToolbarRenameBtn"))->isEnabled());
+    EXPECT_TRUE(toolbar->itemWithIdentifier(QStringLiteral("ToolbarAddFilesBtn"))->isEnabled());
+    EXPECT_TRUE(toolbar->itemWithIdentifier(QStringLiteral("ToolbarAddFolderBtn"))->isEnabled());
+    EXPECT_TRUE(files()->files().isEmpty());
+    EXPECT_TRUE(files()->dragListener());
+    EXPECT_EQ(files()->tableView()->tag(), 10);
+    window->show();
+    EXPECT_TRUE(window->metaDataTableViewController()->isSortTipShown());
+    EXPECT_EQ(window->metaDataTableViewController()->metaCategorySegmentControl()->selectedSegment(), 0);
+    EXPECT_TRUE(AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
+}
+
+TEST_F(StartupTest, DismissedTipStaysHiddenAndUserValuesSurvive)
+{
+    UserDefaults::standard().setValue(QString::fromLatin1(defaults::kRemoveRenamedFiles), false);
+    window->show();
+    window->metaDataTableViewController()->dismissSortTipBtnClicked();
+    EXPECT_FALSE(UserDefaults::standard().boolValue(QString::fromLatin1(defaults::kShowDoubleClickMetaDataTagTip)));
+    EXPECT_FALSE(window->metaDataTableViewController()->isSortTipShown());
+
+    // Next launch.
+    window = std::make_unique<MainWindow>();
+    window->show();
+    EXPECT_TRUE(window->metaDataTableViewController()->isSortTipShown());
+    window->appDelegate()->applicationDidFinishLaunching();
+    EXPECT_FALSE(window->metaDataTableViewController()->isSortTipShown());
+    EXPECT_FALSE(UserDefaults::standard().boolValue(QString::fromLatin1(defaults::kRemoveRenamedFiles)));
+}
+
+TEST_F(StartupTest, HelpPagesNeedAnHttpsServerSetting)
+{
+    QList<QUrl> opened;
+    AppDelegate *app = window->appDelegate();
+    app->setUrlOpener([&](const QUrl &url) { opened.append(url); });
+    app->helpMenuItemClicked();
+    EXPECT_TRUE(opened.isEmpty()); // no built-in host
+
+    UserDefaults::standard().setValue(QString::fromLatin1(AppDelegate::kHelpServerAddressKey),
+                                      QStringLiteral("http://plain.example"));
+    app->helpMenuItemClicked();
+    EXPECT_TRUE(opened.isEmpty());
+
+    UserDefaults::standard().setValue(QString::fromLatin1(AppDelegate::kHelpServerAddressKey),
+                                      QStringLiteral("https://help.example/"));
+    app->helpMenuItemClicked();
+    app->contactSupportMenuItemClicked();
+    app->whatsNewMenuItemClicked();
+    app->makeAFeatureRequestMenuItemClicked();
+    EXPECT_EQ(opened, (QList<QUrl>{QUrl(QStringLiteral("https://help.example/quillon-learn")),
+                                   QUrl(QStringLiteral("https://help.example/support")),
+                                   QUrl(QStringLiteral("https://help.example/quillon-release-notes")),
+                                   QUrl(QStringLiteral("https://help.example/support"))}));
+}
+
+TEST_F(StartupTest, ToolbarSwitchesAndAddModeTags)
+{
+    ToolbarController *toolbar = window->toolbarController();
+    QAction *rename = toolbar->itemWithIdentifier(QStringLiteral("ToolbarRenameBtn"));
+    QAction *add = toolbar->itemWithIdentifier(QStringLiteral("ToolbarAddFilesBtn"));
+    toolbar->setIsRenameBtnEnabled(true);
+    EXPECT_TRUE(rename->isEnabled());
+    toolbar->setIsToolbarEnabled(false);
+    EXPECT_FALSE(toolbar->validateToolbarItem(rename));
+    EXPECT_FALSE(rename->isEnabled());
+    EXPECT_FALSE(add->isEnabled());
+    EXPECT_FALSE(toolbar->filesAddModePopUpButton()->isEnabled());
+    toolbar->setIsToolbarEnabled(true);
+    EXPECT_TRUE(rename->isEnabled());
+
+    QComboBox *popUp = toolbar->filesAddModePopUpButton();
+    ASSERT_EQ(popUp->count(), 5);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(popUp->itemData(i).toInt(), i + 1);
+        popUp->setCurrentIndex(i);
+        EXPECT_EQ(toolbar->currentFilesAddMode(), FilesAddMode(i));
+    }
+    for (qint64 tag : {0, 6, -1})
+        EXPECT_EQ(filesAddModeForTag(tag), FilesAddMode::FilesInFolders) << tag;
+}
+
+TEST_F(StartupTest, PanelChoiceIsAppendedInThePanelsOrder)
+{
+    const QString a = touch(tree.path(), QStringLiteral("a.txt"));
+    const QString b = touch(tree.path(), QStringLiteral("b.txt"));
+    const QString c = touch(tree.path(), QStringLiteral("c.txt"));
+    const QString listed = touch(tree.path(), QStringLiteral("listed.txt"));
+    ASSERT_TRUE(addPathsAndWait({listed}));
+
+    int panelKind = -1;
+    window->toolbarController()->setOpenPanel([&](int kind, QWidget *, std::function<void(QList<QUrl>)> done) {
+        panelKind = kind;
+        done({QUrl::fromLocalFile(c), QUrl::fromLocalFile(a), QUrl::fromLocalFile(b)});
+    });
+    window->toolbarController()->didClickAddItemsBtn();
+    EXPECT_EQ(panelKind, ToolbarController::FilesOnly);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !files()->progressHud(); }, 5000));
+    EXPECT_EQ(names(files()->files()), (QStringList{"listed.txt", "c.txt", "a.txt", "b.txt"}));
+    window->toolbarController()->didClickAddFolderBtn();
+    EXPECT_EQ(panelKind, ToolbarController::FoldersOnly);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !files()->progressHud(); }, 5000));
+}
+
+} // namespace
