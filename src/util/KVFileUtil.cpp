@@ -148,7 +148,7 @@ QString KVFileUtil::tempDir()
     }
     // The shared temporary folder is world-writable: keep our own folder in it.
     return path::appendingPathComponent(QDir::tempPath(),
-                                        KVBundle::executableName() + u'-' + QString::number(::geteuid()));
+                                        QStringLiteral("quillon-") + QString::number(::geteuid()));
 }
 
 bool KVFileUtil::folderExists(const QString &path)

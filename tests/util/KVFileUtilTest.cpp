@@ -449,7 +449,7 @@ TEST_F(FileUtilTest, RefusesATemporaryFolderThatIsNotPrivate)
 
 TEST(FileUtilDefaults, TemporaryFolderIsPerUser)
 {
-    EXPECT_EQ(KVFileUtil::tempDir(), QDir::tempPath() + "/Quillon-" + QString::number(::geteuid()));
+    EXPECT_EQ(KVFileUtil::tempDir(), QDir::tempPath() + "/quillon-" + QString::number(::geteuid()));
 }
 
 TEST_F(FileUtilTest, InstallsFromTheApplicationResources)

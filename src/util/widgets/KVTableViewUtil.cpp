@@ -20,15 +20,23 @@ QHeaderView *columnHeader(QAbstractItemView *view)
     return nullptr;
 }
 
+// Logical indexes of the shown columns, left to right.
+QList<int> visibleSections(const QHeaderView *header)
+{
+    QList<int> visible;
+    for (int i = 0; i < header->count(); ++i) {
+        const int logical = header->logicalIndex(i);
+        if (!header->isSectionHidden(logical))
+            visible.append(logical);
+    }
+    return visible;
+}
+
 // Gives every visible column an equal share of the width; the last column
 // takes what the division leaves.
 void fitColumns(QHeaderView *header, int width)
 {
-    QList<int> visible;
-    for (int i = 0; i < header->count(); ++i) {
-        if (!header->isSectionHidden(i))
-            visible.append(header->logicalIndex(i));
-    }
+    const QList<int> visible = visibleSections(header);
     if (visible.isEmpty() || width <= 0)
         return;
     const int share = width / int(visible.size());
@@ -74,11 +82,7 @@ private:
 
     void share(int delta)
     {
-        QList<int> visible;
-        for (int i = 0; i < header_->count(); ++i) {
-            if (!header_->isSectionHidden(i))
-                visible.append(header_->logicalIndex(i));
-        }
+        const QList<int> visible = visibleSections(header_);
         if (visible.isEmpty())
             return;
         const int n = int(visible.size());

@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPrinter>
 #include <QRegularExpression>
@@ -89,7 +90,12 @@ TEST_P(ExportTest, WritesTheFormatTheExtensionNames)
                 box->buttons().first()->click();
             });
         }
+        // A name in another folder may not reach the name field while the
+        // dialog is still reading folders: type it there as the user would.
         dialog->selectFile(target);
+        if (auto *name = dialog->findChild<QLineEdit *>("fileNameEdit"))
+            name->setText(QFileInfo(target).fileName());
+        EXPECT_EQ(dialog->selectedFiles().value(0), target);
         static_cast<QDialog *>(dialog)->accept();
     });
     KVExport::exportAttributedString(sampleLog(), c.allowPlain, "Log");
