@@ -90,8 +90,9 @@ bool UndoManager::dbInit(const QString &dbFilePath)
         copyTemplate(dbFilePath);
 
     // No SQLITE_OPEN_CREATE: a file without the table would be useless.
+    // NOMUTEX: mutex_ already serialises every use of the connection.
     if (sqlite3_open_v2(QFile::encodeName(dbFilePath).constData(), &db_,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         logError(QStringLiteral("Unable to open database!"));
         closeLocked();
         return false;

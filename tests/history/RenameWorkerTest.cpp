@@ -119,6 +119,14 @@ protected:
             writeFile(QStringLiteral("dst"), "destination");
     }
 
+    void clear()
+    {
+        for (const char *name : {"src", "dst"}) {
+            QDir(at(name)).removeRecursively();
+            QFile::remove(at(name));
+        }
+    }
+
     void expectBothIntact(const Occupied &c)
     {
         EXPECT_EQ(entries(), (QStringList{"dst", "src"}));
@@ -142,10 +150,7 @@ TEST_F(OccupiedDestination, WorkerFailsWithAClearMessageAndWritesNoRow)
         const QString message = worker.renameFile(at("src"), at("dst"), 1, c.sourceIsFolder, true);
         EXPECT_EQ(message, QStringLiteral("\"src\" could not be renamed to \"dst\": an item with that name already exists."));
         expectBothIntact(c);
-        QDir(at("src")).removeRecursively();
-        QDir(at("dst")).removeRecursively();
-        QFile::remove(at("src"));
-        QFile::remove(at("dst"));
+        clear();
     }
     EXPECT_TRUE(store.allRecords().isEmpty());
 }
@@ -157,10 +162,7 @@ TEST_F(OccupiedDestination, FallbackWithoutTheFlagRefusesToo)
         make(c);
         EXPECT_EQ(moveNoReplaceWithoutFlag(QFile::encodeName(at("src")), QFile::encodeName(at("dst"))), EEXIST);
         expectBothIntact(c);
-        QDir(at("src")).removeRecursively();
-        QDir(at("dst")).removeRecursively();
-        QFile::remove(at("src"));
-        QFile::remove(at("dst"));
+        clear();
     }
 }
 
