@@ -2,6 +2,7 @@
 
 #include "engine/File.h"
 #include "platform/AttributedString.h"
+#include "platform/KeyedCoding.h"
 
 #include <QList>
 #include <QString>
@@ -35,7 +36,7 @@ private:
 // (name, type, default, in declaration order); the base stores, observes and
 // archives them. Options whose names begin with "no_observe_" are run-time
 // state: neither observed nor archived.
-class RenamingRule
+class RenamingRule : public KeyedCoding
 {
 public:
     enum class OptionType { Flag, Integer, Text, AttributedText, TextList };
@@ -106,6 +107,20 @@ public:
     static AttributedString createAttrStringFromTokens(const QString &plain);
     static QString parseAttrStringWithTokens(const AttributedString &text, const File &file);
     static QString parseAttrStringWithTokens(const QVariant &text, const File &file);
+
+    // Keyed archiving, stored under className(): "disclosureBtnMode",
+    // "enabled", "name", then every archived option under its name.
+    QString archiveClassName() const override { return className(); }
+    QStringList archiveSuperclasses() const override;
+    void encodeWithCoder(KeyedArchiver &coder) const override;
+    // Reads the archived keys into a rule that holds its defaults: a missing
+    // key reads as absent, extra keys are ignored. False when a value has a
+    // type the property cannot hold.
+    bool initWithCoder(KeyedUnarchiver &coder);
+    // The kinds of the registry, for reading archives that hold rules.
+    static KeyedClassTable archiveClasses();
+    // The rule an unarchived value holds, or null.
+    static std::shared_ptr<RenamingRule> fromArchivedValue(const QVariant &value);
 
     // Position arithmetic; positions are UTF-16 insertion points.
     static qint64 calculatePositionFor(const QString &text, const QVariant &startRadio, const QVariant &endRadio,

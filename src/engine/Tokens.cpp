@@ -1,6 +1,6 @@
 #include "engine/Tokens.h"
 
-#include <QStringDecoder>
+#include "engine/JNTokenAttachmentCell.h"
 
 namespace quillon::tokens {
 
@@ -25,13 +25,9 @@ bool isTokenAttachment(const TextAttachmentPtr &attachment)
 
 std::optional<QString> tokenKey(const TextAttachmentPtr &attachment)
 {
-    if (!isTokenAttachment(attachment))
-        return std::nullopt;
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString key = decoder(attachment->fileWrapper()->regularFileContents);
-    if (decoder.hasError())
-        return std::nullopt;
-    return key;
+    // The key is what the token's cell answers.
+    const auto cell = JNTokenAttachmentCell::textAttachmentCellWithTextAttachment(attachment);
+    return cell ? cell->stringValue() : std::nullopt;
 }
 
 AttributedString createAttrStringFromTokens(const QString &plain)

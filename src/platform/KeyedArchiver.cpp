@@ -4,6 +4,8 @@
 #include "platform/AttributedString.h"
 #include "platform/FlatFileWrapper.h"
 
+#include <QFont>
+
 #include <plist/plist.h>
 
 #include <cstring>
@@ -189,6 +191,8 @@ quint64 KeyedArchiver::encodeValue(const QVariant &value)
         return encodeAttachment(value);
     if (type == QMetaType::fromType<FileWrapperPtr>())
         return encodeFileWrapper(value);
+    if (id == QMetaType::QFont)
+        return encodeFont(value.value<QFont>());
     if (type == QMetaType::fromType<ArchivedObject>())
         return encodeArchivedObject(value.value<ArchivedObject>());
     if (type == QMetaType::fromType<KeyedCodingPtr>())
@@ -357,6 +361,29 @@ quint64 KeyedArchiver::encodeFileWrapper(const QVariant &value)
     plist_t dict = plist_new_dict();
     plist_dict_set_item(dict, "NSFileWrapperData", plist_new_uid(dataUid));
     finishObject(uid, dict, QStringLiteral("NSFileWrapper"), kObjectChain);
+    return uid;
+}
+
+quint64 KeyedArchiver::encodeFont(const QFont &font)
+{
+    // As the platform stores a font: its PostScript-style name, its size in
+    // points and its flags.
+    QString name = font.family();
+    name.remove(QLatin1Char(' '));
+    if (font.bold() && font.italic())
+        name += QStringLiteral("-BoldItalic");
+    else if (font.bold())
+        name += QStringLiteral("-Bold");
+    else if (font.italic())
+        name += QStringLiteral("-Italic");
+    const double size = font.pointSizeF() > 0 ? font.pointSizeF() : 12.0;
+
+    const quint64 uid = reserve();
+    plist_t dict = plist_new_dict();
+    plist_dict_set_item(dict, "NSName", plist_new_uid(encodeString(name)));
+    plist_dict_set_item(dict, "NSSize", plist_new_real(size));
+    plist_dict_set_item(dict, "NSfFlags", plist_new_uint(16));
+    finishObject(uid, dict, QStringLiteral("NSFont"), kObjectChain);
     return uid;
 }
 

@@ -9,6 +9,8 @@
 
 #include <vector>
 
+class QFont;
+
 namespace quillon {
 
 class AttributedString;
@@ -22,7 +24,7 @@ struct ArchivedObject;
 // integers and reals = numbers, QString = string, QByteArray = data,
 // QVariantList/QStringList = NSArray, QVariantMap = NSDictionary,
 // AttributedString = NSAttributedString (attachments and file wrappers
-// included), ArchivedObject = the object as it was read, KeyedCodingPtr = an
+// included), QFont = NSFont (read back as an ArchivedObject), ArchivedObject = the object as it was read, KeyedCodingPtr = an
 // object of ours. Equal strings and numbers, and the same object reached
 // twice, are stored once.
 class KeyedArchiver
@@ -50,6 +52,7 @@ private:
     quint64 encodeAttributedString(const AttributedString &text);
     quint64 encodeAttachment(const QVariant &value);
     quint64 encodeFileWrapper(const QVariant &value);
+    quint64 encodeFont(const QFont &font);
     quint64 encodeArchivedObject(const ArchivedObject &object);
     quint64 encodeCodingObject(const KeyedCodingPtr &object);
 

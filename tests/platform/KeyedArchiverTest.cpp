@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFont>
 #include <QPointF>
 
 #include <plist/plist.h>
@@ -327,4 +328,20 @@ TEST(FlatFileWrapper, WritesAndReadsRegularFiles)
                                   QByteArray("rtfd\0\0\0\0\3\0\0\0\xff\xff\xff\xff", 16),
                                   QByteArray("rtfd\0\0\0\0\4\0\0\0\0\0\0\0", 16)})
         EXPECT_FALSE(fileWrapperFromFlatData(bad)) << bad.toHex().toStdString();
+}
+
+TEST(KeyedArchiver, WritesFontsAsThePlatformDoes)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSize(12);
+    font.setBold(true);
+    const QVariant back = roundTrip(QVariant::fromValue(AttributedString(QStringLiteral("Title"), {{QStringLiteral("NSFont"), font}})));
+    const ArchivedObject read =
+        back.value<AttributedString>().attributesAt(0).value(QStringLiteral("NSFont")).value<ArchivedObject>();
+    EXPECT_EQ(read.className, QStringLiteral("NSFont"));
+    ASSERT_EQ(read.fields.size(), 3);
+    EXPECT_EQ(read.fields[0].key, QStringLiteral("NSName"));
+    EXPECT_EQ(read.fields[0].value, QStringLiteral("DejaVuSans-Bold"));
+    EXPECT_EQ(read.fields[1].key, QStringLiteral("NSSize"));
+    EXPECT_EQ(read.fields[1].value, 12.0);
 }

@@ -17,8 +17,11 @@ QString describeValue(const QVariant &v)
         return QStringLiteral("<attachment %1:%2>")
             .arg(a->fileWrapper()->preferredFilename, QString::fromUtf8(a->fileWrapper()->regularFileContents));
     }
+    // A font as it was given or as it was read back.
     if (v.metaType() == QMetaType::fromType<ArchivedObject>())
         return QStringLiteral("<%1>").arg(v.value<ArchivedObject>().className);
+    if (v.typeId() == QMetaType::QFont)
+        return QStringLiteral("<NSFont>");
     return v.toString();
 }
 

@@ -1,0 +1,28 @@
+#include "engine/JNTokenAttachmentCell.h"
+
+#include "engine/Tokens.h"
+
+#include <QStringDecoder>
+
+namespace quillon {
+
+std::shared_ptr<JNTokenAttachmentCell> JNTokenAttachmentCell::textAttachmentCellWithTextAttachment(
+    const TextAttachmentPtr &attachment)
+{
+    if (!tokens::isTokenAttachment(attachment))
+        return nullptr;
+    return std::make_shared<JNTokenAttachmentCell>(attachment);
+}
+
+std::optional<QString> JNTokenAttachmentCell::stringValue() const
+{
+    if (!attachment_ || !attachment_->fileWrapper())
+        return std::nullopt;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString key = decoder(attachment_->fileWrapper()->regularFileContents);
+    if (decoder.hasError())
+        return std::nullopt;
+    return key;
+}
+
+} // namespace quillon
