@@ -14,6 +14,10 @@
 
 #include <plist/plist.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <random>
+
 using namespace quillon;
 using quillon::testing::ArchiveBuilder;
 
@@ -235,4 +239,57 @@ TEST_F(PresetTest, SavingReplacesTheFileAndAFailedWriteKeepsTheOldOne)
 
     EXPECT_EQ(readFile(target), before);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"x.old.qup"_qs});
+}
+
+// Mutated preset archives through the rule and preset factories: never a
+// crash, and whatever still loads is a whole preset.
+TEST_F(PresetTest, MutatedPresetsNeverCrash)
+{
+    RenamingRulePtr moveText = RuleRegistry::shared().create(u"RenamingRuleMoveText"_qs);
+    const PresetPtr preset = Preset::initWithRules({addTextWithTokens(), moveText}, u"c"_qs);
+    ASSERT_TRUE(preset->saveToFile(path(u"seed.qup"_qs)));
+    plist_t original = nullptr;
+    const QByteArray seed = readFile(path(u"seed.qup"_qs));
+    plist_from_bin(seed.constData(), uint32_t(seed.size()), &original);
+    ASSERT_TRUE(original);
+    const uint32_t count = plist_array_get_size(plist_dict_get_item(original, "$objects"));
+
+    std::mt19937 rng(11);
+    int loaded = 0;
+    for (int round = 0; round < 2000; ++round) {
+        plist_t copy = plist_copy(original);
+        plist_t objects = plist_dict_get_item(copy, "$objects");
+        // Point one reference of one object somewhere else, or swap two objects.
+        const uint32_t at = 1 + rng() % (count - 1);
+        plist_t target = plist_array_get_item(objects, at);
+        if (rng() % 3 == 0) {
+            plist_array_set_item(objects, plist_copy(plist_array_get_item(objects, 1 + rng() % (count - 1))), at);
+        } else if (plist_get_node_type(target) == PLIST_DICT) {
+            plist_dict_iter it = nullptr;
+            plist_dict_new_iter(target, &it);
+            char *key = nullptr;
+            plist_t item = nullptr;
+            for (uint32_t k = 0, pick = rng() % std::max(1u, plist_dict_get_size(target)); k <= pick; ++k) {
+                free(key);
+                key = nullptr;
+                plist_dict_next_item(target, it, &key, &item);
+            }
+            free(it);
+            free(key);
+            if (item && plist_get_node_type(item) == PLIST_UID)
+                plist_set_uid_val(item, rng() % count);
+        }
+        char *bytes = nullptr;
+        uint32_t length = 0;
+        plist_to_bin(copy, &bytes, &length);
+        plist_free(copy);
+        if (const PresetPtr p = Preset::fromArchiveData(QByteArray(bytes, length))) {
+            ++loaded;
+            for (const RenamingRulePtr &rule : p->rules())
+                EXPECT_TRUE(rule);
+        }
+        plist_to_bin_free(bytes);
+    }
+    plist_free(original);
+    EXPECT_GT(loaded, 0);
 }
