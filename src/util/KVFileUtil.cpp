@@ -87,8 +87,16 @@ int putInPlace(const QString &staged, const QString &destination, const QString 
 {
     const QByteArray from = QFile::encodeName(staged);
     const QByteArray to = QFile::encodeName(destination);
-    if (!replace)
-        return ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0 ? 0 : errno;
+    if (!replace) {
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+            return 0;
+        if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+            return errno;
+        // The file system cannot refuse to replace: test, then move.
+        if (filetree::entryExists(destination))
+            return EEXIST;
+        return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
+    }
     if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0)
         return 0;
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
@@ -195,7 +203,9 @@ bool KVFileUtil::copyFileOrFolder(const QString &source, const QString &destinat
     if (replace && !checkDeletable(target))
         return false;
 
-    const QString staging = filetree::makeUniqueFolder(path::appendingPathComponent(parent, u'.' + name + QStringLiteral(".copy-")));
+    // Beside the target, so the final rename stays on one file system.
+    const QString staging = filetree::makeUniqueFolder(
+        path::appendingPathComponent(parent, u'.' + name.left(64) + QStringLiteral(".copy-")));
     if (staging.isEmpty())
         return false;
     const QString staged = staging + QStringLiteral("/new");

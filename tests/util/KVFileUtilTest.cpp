@@ -258,6 +258,13 @@ TEST_F(FileUtilTest, CopyReplacesOnlyWhereDeletingIsAllowed)
     EXPECT_TRUE(KVFileUtil::copyFileOrFolder(root.path() + "/src.txt", outside + "/fresh.txt"));
     EXPECT_EQ(readFile(outside + "/fresh.txt"), "new");
 
+    // A name at the file system's length limit still has room beside it.
+    const QString longName = data + "/" + QString(250, 'n') + ".txt";
+    writeFile(longName, "old");
+    EXPECT_TRUE(KVFileUtil::copyFileOrFolder(root.path() + "/src.txt", longName));
+    EXPECT_EQ(readFile(longName), "new");
+    ASSERT_TRUE(QFile::remove(longName));
+
     EXPECT_FALSE(KVFileUtil::copyFileOrFolder(root.path() + "/missing", data + "/dst.txt"));
     EXPECT_EQ(readFile(data + "/dst.txt"), "new");
     EXPECT_FALSE(KVFileUtil::copyFileOrFolder(root.path() + "/src.txt", data + "/no/such/folder/x"));
