@@ -10,6 +10,9 @@ namespace quillon {
 
 int moveNoReplace(const QByteArray &from, const QByteArray &to)
 {
+    // A NUL would cut the path short and move the item somewhere else.
+    if (from.contains('\0') || to.contains('\0'))
+        return EILSEQ;
     if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
         return 0;
     const int error = errno;

@@ -52,6 +52,8 @@ QString reason(int error, const QString &from, const QString &to)
         return QStringLiteral("a folder cannot be moved into itself");
     case EROFS:
         return QStringLiteral("the volume is read-only");
+    case EILSEQ:
+        return QStringLiteral("the name holds a character that file names cannot hold");
     case ENAMETOOLONG:
         return QStringLiteral("the name is too long");
     default:

@@ -195,6 +195,10 @@ TEST_F(RenameWorkerTest, FailuresNameTheCauseAndMoveNothing)
                   .arg(at("gone")));
     EXPECT_EQ(worker.renameFile(at("missing"), at("b.txt"), 1, false, true),
               QStringLiteral("\"missing\" could not be renamed to \"b.txt\": the item no longer exists."));
+    // A NUL in the new name must not cut the path short ("b").
+    const QString withNul = at("b") + QChar(u'\0') + QStringLiteral("c");
+    EXPECT_TRUE(worker.renameFile(at("a.txt"), withNul, 1, false, true)
+                    .endsWith(QStringLiteral("the name holds a character that file names cannot hold.")));
     EXPECT_EQ(entries(), QStringList{"a.txt"});
     EXPECT_TRUE(store.allRecords().isEmpty());
 }
