@@ -2,7 +2,8 @@
 #include "engine/Tokens.h"
 #include "engine/rules/RenamingRuleAddSequence.h"
 #include "platform/PathUtil.h"
-#include "support/RuleTestUtil.h"
+#include "support/RuleCases.h"
+#include "support/ScopedLocale.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +27,7 @@ constexpr qint64 kMin = std::numeric_limits<qint64>::min();
 struct ListCase
 {
     std::vector<const char16_t *> items; // relative paths, in list order
-    OptionValues options;
+    QList<OptionValue> options;
     std::vector<const char16_t *> expected; // new last components
 };
 
@@ -68,11 +69,11 @@ protected:
 
 TEST_P(AddSequenceRule, NumberingOverTheList)
 {
-    const auto restartAfter = u"addSequenceRestartCountingAfterCheckBox"_qs;
-    const auto restartAfterIndex = u"addSequenceRestartCountingAfterIndex"_qs;
-    const auto newFolder = u"addSequenceRestartCountingOnNewFolderCheckBox"_qs;
-    const auto start = u"addSequenceIndexStartAt"_qs;
-    const auto step = u"addSequenceIndexStep"_qs;
+    const char *const restartAfter = "addSequenceRestartCountingAfterCheckBox";
+    const char *const restartAfterIndex = "addSequenceRestartCountingAfterIndex";
+    const char *const newFolder = "addSequenceRestartCountingOnNewFolderCheckBox";
+    const char *const start = "addSequenceIndexStartAt";
+    const char *const step = "addSequenceIndexStep";
     const std::vector<const char16_t *> seven{u"1", u"2", u"3", u"4", u"5", u"6", u"7"};
     const ListCase cases[] = {
         {{u"a.txt", u"b.txt", u"c.txt"}, {}, {u"1. a.txt", u"2. b.txt", u"3. c.txt"}},
@@ -116,7 +117,7 @@ TEST_P(AddSequenceRule, FolderComesFromTheFilePathValue)
 {
     // Metadata says all three lie in one folder: no restart.
     auto rule = std::make_shared<RenamingRuleAddSequence>();
-    setOptions(*rule, {{u"addSequenceRestartCountingOnNewFolderCheckBox"_qs, yes}});
+    setOptions(*rule, {{"addSequenceRestartCountingOnNewFolderCheckBox", yes}});
     FileList files{File::fromPath(u"/x/a"_qs, false), File::fromPath(u"/y/b"_qs, false),
                    File::fromPath(u"/z/c"_qs, false)};
     for (const FilePtr &f : files)
@@ -137,12 +138,12 @@ TEST_P(AddSequenceRule, NumberStyles)
     {
         const char16_t *type;
         qint64 number;
-        OptionValues options;
+        QList<OptionValue> options;
         const char16_t *expected;
     };
-    const auto pad = u"addSequencePadWithZerosCheckBox"_qs;
-    const auto width = u"addSequenceIndexPadWithZeros"_qs;
-    const OptionValues pad3{{pad, yes}, {width, n(3)}};
+    const char *const pad = "addSequencePadWithZerosCheckBox";
+    const char *const width = "addSequenceIndexPadWithZeros";
+    const QList<OptionValue> pad3{{pad, yes}, {width, n(3)}};
     const StyleCase cases[] = {
         {u"Numeric", 7, pad3, u"007"},
         {u"Numeric", 1234, pad3, u"1234"},
@@ -191,8 +192,8 @@ TEST_P(AddSequenceRule, NumberStyles)
 TEST_P(AddSequenceRule, AbsurdPadWidthIsCapped)
 {
     RenamingRuleAddSequence rule;
-    setOptions(rule, {{u"addSequencePadWithZerosCheckBox"_qs, yes},
-                      {u"addSequenceIndexPadWithZeros"_qs, n(1'000'000'000'000)}});
+    setOptions(rule, {{"addSequencePadWithZerosCheckBox", yes},
+                      {"addSequenceIndexPadWithZeros", n(1'000'000'000'000)}});
     const QString text = rule.numberText(42);
     ASSERT_EQ(text.size(), RenamingRuleAddSequence::kMaxPadWidth);
     EXPECT_TRUE(text.endsWith(u"042"_qs));
@@ -205,7 +206,7 @@ TEST_P(AddSequenceRule, SpellOut)
 {
     RenamingRuleAddSequence rule;
     rule.setOption(u"addSequenceType"_qs, u"Spell out"_qs);
-    setOptions(rule, {{u"addSequencePadWithZerosCheckBox"_qs, yes}, {u"addSequenceIndexPadWithZeros"_qs, n(40)}});
+    setOptions(rule, {{"addSequencePadWithZerosCheckBox", yes}, {"addSequenceIndexPadWithZeros", n(40)}});
     rule.setSpellOutLocale(u"en"_qs);
     EXPECT_EQ(rule.numberText(123), u"one hundred twenty-three"_qs);
     EXPECT_EQ(rule.numberText(-2), u"minus two"_qs);
@@ -224,7 +225,7 @@ TEST_P(AddSequenceRule, FormatAndPlacement)
     {
         const char16_t *name;
         std::optional<QVariant> format; // none: the default format
-        OptionValues options;
+        QList<OptionValue> options;
         const char16_t *expected;
     };
     const auto seq = tokens::tokenString(tokens::kSequenceIndexKey);
@@ -235,12 +236,12 @@ TEST_P(AddSequenceRule, FormatAndPlacement)
     twice.append(tokens::tokenString(u"Album"_qs));
     const FormatCase cases[] = {
         {u"photo.jpg", std::nullopt,
-         {{u"addSequencePlaceItAtStartRadio"_qs, no}, {u"addSequencePlaceItAtEndRadio"_qs, yes}}, u"photo1. .jpg"},
+         {{"addSequencePlaceItAtStartRadio", no}, {"addSequencePlaceItAtEndRadio", yes}}, u"photo1. .jpg"},
         {u"photo.jpg",
          std::nullopt,
-         {{u"addSequencePlaceItAtStartRadio"_qs, no},
-          {u"addSequencePlaceItAtEndRadio"_qs, yes},
-          {u"addSequenceIgnoreFileExtensionCheckBox"_qs, no}},
+         {{"addSequencePlaceItAtStartRadio", no},
+          {"addSequencePlaceItAtEndRadio", yes},
+          {"addSequenceIgnoreFileExtensionCheckBox", no}},
          u"photo.jpg1. "},
         {u"photo.jpg", QVariant::fromValue(twice), {}, u"1-1 Summerphoto.jpg"},
         {u"photo.jpg", QVariant(u"#:Sequence Index:_"_qs), {}, u"#1_photo.jpg"},
@@ -248,15 +249,15 @@ TEST_P(AddSequenceRule, FormatAndPlacement)
         {u"photo.jpg", QVariant(u""_qs), {}, u"photo.jpg"},
         {u"photo.jpg", QVariant(), {}, u"photo.jpg"},
         {u"a-b-c", QVariant(u"#"_qs),
-         {{u"addSequencePlaceItAtStartRadio"_qs, no}, {u"addSequencePlaceItAtCharTextRadio"_qs, yes},
-          {u"addSequencePlaceCharacterFrom"_qs, u"End"_qs}, {u"addSequencePlaceCharacterShift"_qs, n(1)}},
+         {{"addSequencePlaceItAtStartRadio", no}, {"addSequencePlaceItAtCharTextRadio", yes},
+          {"addSequencePlaceCharacterFrom", u"End"_qs}, {"addSequencePlaceCharacterShift", n(1)}},
          u"a-b-#c"},
         {u"abc", QVariant(u"#"_qs),
-         {{u"addSequencePlaceItAtStartRadio"_qs, no}, {u"addSequencePlaceItAtPositionFromEndRadio"_qs, yes},
-          {u"addSequencePlacePositionFromEnd"_qs, n(1)}},
+         {{"addSequencePlaceItAtStartRadio", no}, {"addSequencePlaceItAtPositionFromEndRadio", yes},
+          {"addSequencePlacePositionFromEnd", n(1)}},
          u"ab#c"},
         // No placement flag: position 0.
-        {u"abc", QVariant(u"#"_qs), {{u"addSequencePlaceItAtStartRadio"_qs, no}}, u"#abc"},
+        {u"abc", QVariant(u"#"_qs), {{"addSequencePlaceItAtStartRadio", no}}, u"#abc"},
     };
     for (const FormatCase &c : cases) {
         auto rule = std::make_shared<RenamingRuleAddSequence>();
@@ -264,7 +265,7 @@ TEST_P(AddSequenceRule, FormatAndPlacement)
             rule->setOption(u"addSequenceFormat"_qs, *c.format);
         setOptions(*rule, c.options);
         const FileList files{File::fromPath(u"/f/"_qs + q(c.name), false)};
-        files[0]->setMeta(MetaDictionary{{u"Album"_qs, u"Summer"_qs}});
+        files[0]->setMeta(MetaDictionary{{"Album", u"Summer"_qs}});
         rule->prepareForPass(files);
         QStringList results;
         EXPECT_EQ(PreviewPass::applyRules(q(c.name), *files[0], files, {rule}, results), q(c.expected))

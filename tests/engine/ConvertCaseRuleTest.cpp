@@ -1,5 +1,6 @@
 #include "engine/rules/RenamingRuleConvertCase.h"
-#include "support/RuleTestUtil.h"
+#include "support/RuleCases.h"
+#include "support/ScopedLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -11,30 +12,30 @@ namespace {
 struct CaseCase
 {
     const char16_t *name;
-    OptionValues options;
+    QList<OptionValue> options;
     const char16_t *expected;
 };
 
 QString q(const char16_t *s) { return QString::fromUtf16(s); }
 
 const QVariant yes(true), no(false);
-const auto kChange = u"convertCaseChangeCaseCheckBox"_qs;
-const auto kTitle = u"convertCaseCamelCaseRadio"_qs;
-const auto kPreserve = u"convertCasePreserveCasesCheckBox"_qs;
-const auto kWords = u"convertPreserveWordsTokens"_qs;
-const auto kIgnoreExt = u"convertCaseIgnoreFileExtensionCheckBox"_qs;
+const char *const kChange = "convertCaseChangeCaseCheckBox";
+const char *const kTitle = "convertCaseCamelCaseRadio";
+const char *const kPreserve = "convertCasePreserveCasesCheckBox";
+const char *const kWords = "convertPreserveWordsTokens";
+const char *const kIgnoreExt = "convertCaseIgnoreFileExtensionCheckBox";
 
-OptionValues style(const QString &radio, OptionValues more = {})
+QList<OptionValue> style(const char *radio, const QList<OptionValue> &more = {})
 {
-    OptionValues values{{kTitle, no}, {radio, yes}};
-    values.insert(values.end(), more.begin(), more.end());
+    QList<OptionValue> values{{kTitle, no}, {radio, yes}};
+    values.append(more);
     return values;
 }
 
-const auto kUpper = u"convertCaseUppercaseRadio"_qs;
-const auto kLower = u"convertCaseLowercaseRadio"_qs;
-const auto kMixed = u"convertCaseMixedCaseRadio"_qs;
-const auto kFirst = u"convertCaseCapitalizeOnlyFirstLetterRadio"_qs;
+const char *const kUpper = "convertCaseUppercaseRadio";
+const char *const kLower = "convertCaseLowercaseRadio";
+const char *const kMixed = "convertCaseMixedCaseRadio";
+const char *const kFirst = "convertCaseCapitalizeOnlyFirstLetterRadio";
 
 } // namespace
 
@@ -82,7 +83,7 @@ TEST_P(ConvertCaseRule, Table)
     for (const CaseCase &c : cases) {
         auto rule = std::make_shared<RenamingRuleConvertCase>();
         setOptions(*rule, c.options);
-        EXPECT_EQ(applyToName(rule, q(c.name)), q(c.expected)) << q(c.name).toStdString();
+        EXPECT_EQ(applied(*rule, q(c.name)), q(c.expected)) << q(c.name).toStdString();
     }
 }
 

@@ -1,5 +1,5 @@
 #include "engine/rules/RenamingRuleFixSpaces.h"
-#include "support/RuleTestUtil.h"
+#include "support/RuleCases.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@ namespace {
 struct FixSpacesCase
 {
     const char16_t *name;
-    OptionValues options;
+    QList<OptionValue> options;
     const char16_t *expected;
 };
 
@@ -24,35 +24,35 @@ TEST(FixSpacesRule, Table)
     const QVariant yes(true), no(false);
     const FixSpacesCase cases[] = {
         {u"my__holiday_photos.jpg", {}, u"my holiday photos.jpg"},
-        {u"a-b_c", {{u"fixSpacesReplaceDashCheckBox"_qs, yes}}, u"a b c"},
-        {u"a,b.c d", {{u"fixSpacesReplaceCommaCheckBox"_qs, yes}}, u"a b.c d"},
-        {u"a+b%20c", {{u"fixSpacesReplaceUrlEncodingCheckBox"_qs, yes}}, u"a b c"},
+        {u"a-b_c", {{"fixSpacesReplaceDashCheckBox", yes}}, u"a b c"},
+        {u"a,b.c d", {{"fixSpacesReplaceCommaCheckBox", yes}}, u"a b.c d"},
+        {u"a+b%20c", {{"fixSpacesReplaceUrlEncodingCheckBox", yes}}, u"a b c"},
         // "+" first, so "%2+0" is no encoded space.
-        {u"x%2+0", {{u"fixSpacesReplaceUrlEncodingCheckBox"_qs, yes}}, u"x%2 0"},
-        {u"myFileName", {{u"fixSpacesAddSpaceInFrontOfCapitalsCheckBox"_qs, yes}}, u"my File Name"},
-        {u"aBcD", {{u"fixSpacesAddSpaceInFrontOfCapitalsCheckBox"_qs, yes}}, u"a Bc D"},
-        {u"ABCDef", {{u"fixSpacesAddSpaceInFrontOfCapitalsCheckBox"_qs, yes}}, u"ABCDef"},
-        {u"\u00E9A", {{u"fixSpacesAddSpaceInFrontOfCapitalsCheckBox"_qs, yes}}, u"\u00E9A"},
-        {u"_aB_", {{u"fixSpacesAddSpaceInFrontOfCapitalsCheckBox"_qs, yes},
-                   {u"fixSpacesRemoveLeadingOrTrailingSpacesCheckBox"_qs, yes}}, u"a B"},
-        {u"photo.final.jpg", {{u"fixSpacesReplaceDotCheckBox"_qs, yes},
-                              {u"fixSpacesIgnoreFileExtensionCheckBox"_qs, no}}, u"photo final jpg"},
-        {u"photo.final.jpg", {{u"fixSpacesReplaceDotCheckBox"_qs, yes}}, u"photo final.jpg"},
+        {u"x%2+0", {{"fixSpacesReplaceUrlEncodingCheckBox", yes}}, u"x%2 0"},
+        {u"myFileName", {{"fixSpacesAddSpaceInFrontOfCapitalsCheckBox", yes}}, u"my File Name"},
+        {u"aBcD", {{"fixSpacesAddSpaceInFrontOfCapitalsCheckBox", yes}}, u"a Bc D"},
+        {u"ABCDef", {{"fixSpacesAddSpaceInFrontOfCapitalsCheckBox", yes}}, u"ABCDef"},
+        {u"\u00E9A", {{"fixSpacesAddSpaceInFrontOfCapitalsCheckBox", yes}}, u"\u00E9A"},
+        {u"_aB_", {{"fixSpacesAddSpaceInFrontOfCapitalsCheckBox", yes},
+                   {"fixSpacesRemoveLeadingOrTrailingSpacesCheckBox", yes}}, u"a B"},
+        {u"photo.final.jpg", {{"fixSpacesReplaceDotCheckBox", yes},
+                              {"fixSpacesIgnoreFileExtensionCheckBox", no}}, u"photo final jpg"},
+        {u"photo.final.jpg", {{"fixSpacesReplaceDotCheckBox", yes}}, u"photo final.jpg"},
         // Only U+0020 runs collapse; tabs and other spaces are trimmed at the ends only.
-        {u"\t\ta\t\tb\u00A0\u00A0c  d\t", {{u"fixSpacesRemoveLeadingOrTrailingSpacesCheckBox"_qs, yes}},
+        {u"\t\ta\t\tb\u00A0\u00A0c  d\t", {{"fixSpacesRemoveLeadingOrTrailingSpacesCheckBox", yes}},
          u"a\t\tb\u00A0\u00A0c d"},
-        {u"\u2003a ", {{u"fixSpacesRemoveLeadingOrTrailingSpacesCheckBox"_qs, yes}}, u"a"},
+        {u"\u2003a ", {{"fixSpacesRemoveLeadingOrTrailingSpacesCheckBox", yes}}, u"a"},
         // A line feed is no white space to trim.
-        {u" a\n", {{u"fixSpacesRemoveLeadingOrTrailingSpacesCheckBox"_qs, yes}}, u"a\n"},
+        {u" a\n", {{"fixSpacesRemoveLeadingOrTrailingSpacesCheckBox", yes}}, u"a\n"},
         // Everything off: unchanged.
-        {u"a__b  c", {{u"fixSpacesReplaceUnderscoreCheckBox"_qs, no},
-                      {u"fixSpacesRemoveExtraSpacesCheckBox"_qs, QVariant()}}, u"a__b  c"},
+        {u"a__b  c", {{"fixSpacesReplaceUnderscoreCheckBox", no},
+                      {"fixSpacesRemoveExtraSpacesCheckBox", QVariant()}}, u"a__b  c"},
         {u"", {}, u""},
     };
     for (const FixSpacesCase &c : cases) {
         auto rule = std::make_shared<RenamingRuleFixSpaces>();
         setOptions(*rule, c.options);
-        EXPECT_EQ(applyToName(rule, q(c.name)), q(c.expected)) << QString::fromUtf16(c.name).toStdString();
+        EXPECT_EQ(applied(*rule, q(c.name)), q(c.expected)) << QString::fromUtf16(c.name).toStdString();
     }
 }
 

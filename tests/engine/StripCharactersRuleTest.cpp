@@ -1,5 +1,5 @@
 #include "engine/rules/RenamingRuleStripCharacters.h"
-#include "support/RuleTestUtil.h"
+#include "support/RuleCases.h"
 
 #include <gtest/gtest.h>
 
@@ -11,24 +11,24 @@ namespace {
 struct StripCase
 {
     const char16_t *name;
-    OptionValues options;
+    QList<OptionValue> options;
     const char16_t *expected;
 };
 
 QString q(const char16_t *s) { return QString::fromUtf16(s); }
 
 const QVariant yes(true), no(false);
-const auto kBeginning = u"stripCharactersOccurencesBeginningRadio"_qs;
-const auto kEnd = u"stripCharactersOccurencesEndRadio"_qs;
-const auto kEverywhere = u"stripCharactersOccurencesEverywhereRadio"_qs;
-const auto kLetters = u"stripCharactersLettersCheckBox"_qs;
-const auto kDigits = u"stripCharactersDigitsCheckBox"_qs;
-const auto kSpecial = u"stripCharactersSpecialCheckBox"_qs;
-const auto kBrackets = u"stripCharactersBracketsCheckBox"_qs;
-const auto kCustom = u"stripCharactersCustomCheckBox"_qs;
-const auto kCustomText = u"stripCharactersCustomText"_qs;
-const auto kCaseSensitive = u"stripCharactersCaseSensitiveCheckBox"_qs;
-const auto kIgnoreExt = u"stripCharactersIgnoreFileExtensionCheckBox"_qs;
+const char *const kBeginning = "stripCharactersOccurencesBeginningRadio";
+const char *const kEnd = "stripCharactersOccurencesEndRadio";
+const char *const kEverywhere = "stripCharactersOccurencesEverywhereRadio";
+const char *const kLetters = "stripCharactersLettersCheckBox";
+const char *const kDigits = "stripCharactersDigitsCheckBox";
+const char *const kSpecial = "stripCharactersSpecialCheckBox";
+const char *const kBrackets = "stripCharactersBracketsCheckBox";
+const char *const kCustom = "stripCharactersCustomCheckBox";
+const char *const kCustomText = "stripCharactersCustomText";
+const char *const kCaseSensitive = "stripCharactersCaseSensitiveCheckBox";
+const char *const kIgnoreExt = "stripCharactersIgnoreFileExtensionCheckBox";
 
 } // namespace
 
@@ -65,6 +65,6 @@ TEST(StripCharactersRule, Table)
     for (const StripCase &c : cases) {
         auto rule = std::make_shared<RenamingRuleStripCharacters>();
         setOptions(*rule, c.options);
-        EXPECT_EQ(applyToName(rule, q(c.name)), q(c.expected)) << QString::fromUtf16(c.name).toStdString();
+        EXPECT_EQ(applied(*rule, q(c.name)), q(c.expected)) << QString::fromUtf16(c.name).toStdString();
     }
 }

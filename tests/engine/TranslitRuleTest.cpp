@@ -1,5 +1,5 @@
 #include "engine/rules/RenamingRuleTranslit.h"
-#include "support/RuleTestUtil.h"
+#include "support/RuleCases.h"
 
 #include <gtest/gtest.h>
 
@@ -11,19 +11,19 @@ namespace {
 struct TranslitCase
 {
     const char16_t *name;
-    OptionValues options;
+    QList<OptionValue> options;
     const char16_t *expected;
 };
 
 QString q(const char16_t *s) { return QString::fromUtf16(s); }
 
 const QVariant yes(true), no(false);
-const auto kLanguage = u"translitLanguage"_qs;
-const auto kToLatin = u"translitDirectionXToEnglishRadio"_qs;
-const auto kFromLatin = u"translitDirectionEnglishToXRadio"_qs;
-const auto kStrip = u"translitStripAccentsAndDiacriticsCheckBox"_qs;
+const char *const kLanguage = "translitLanguage";
+const char *const kToLatin = "translitDirectionXToEnglishRadio";
+const char *const kFromLatin = "translitDirectionEnglishToXRadio";
+const char *const kStrip = "translitStripAccentsAndDiacriticsCheckBox";
 
-OptionValues fromLatin(const char16_t *language)
+QList<OptionValue> fromLatin(const char16_t *language)
 {
     return {{kToLatin, no}, {kFromLatin, yes}, {kLanguage, q(language)}};
 }
@@ -62,7 +62,7 @@ TEST(TranslitRule, Table)
     for (const TranslitCase &c : cases) {
         auto rule = std::make_shared<RenamingRuleTranslit>();
         setOptions(*rule, c.options);
-        EXPECT_EQ(applyToName(rule, q(c.name)), q(c.expected)) << QString::fromUtf16(c.name).toStdString();
+        EXPECT_EQ(applied(*rule, q(c.name)), q(c.expected)) << QString::fromUtf16(c.name).toStdString();
     }
 }
 
@@ -72,7 +72,7 @@ TEST(TranslitRule, EveryListedScriptChangesLatinLetters)
          {u"Katakana", u"Hiragana", u"Hangul", u"Arabic", u"Hebrew", u"Thai", u"Cyrillic", u"Greek"}) {
         auto rule = std::make_shared<RenamingRuleTranslit>();
         setOptions(*rule, fromLatin(language));
-        const QString out = applyToName(rule, u"salam"_qs);
+        const QString out = applied(*rule, u"salam"_qs);
         EXPECT_FALSE(out.isEmpty()) << q(language).toStdString();
         EXPECT_FALSE(out.contains(u'a')) << q(language).toStdString() << " gave " << out.toStdString();
     }

@@ -1,6 +1,6 @@
 #include "engine/RuleRegistry.h"
 #include "engine/rules/RenamingRuleUserDlgInput.h"
-#include "support/RuleTestUtil.h"
+#include "support/RuleCases.h"
 #include "support/TestRules.h"
 
 #include <gtest/gtest.h>
@@ -26,5 +26,5 @@ TEST(UserDlgInputRule, KeepsNamesAndOptions)
     EXPECT_EQ(delegate.changes, 1);
     rule->setDelegate(nullptr);
     for (const QString &name : {u"photo.jpg"_qs, u""_qs, u"a:b"_qs})
-        EXPECT_EQ(applyToName(rule, name), name);
+        EXPECT_EQ(applied(*rule, name), name);
 }

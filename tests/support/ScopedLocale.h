@@ -1,23 +1,8 @@
 #pragma once
 
-#include "engine/RenamingRule.h"
-
-#include <QString>
-#include <QVariant>
-
-#include <utility>
-#include <vector>
+#include <QByteArray>
 
 namespace quillon::testing {
-
-using OptionValues = std::vector<std::pair<QString, QVariant>>;
-
-// Sets each named option; fails the test for a name the kind does not declare.
-void setOptions(RenamingRule &rule, const OptionValues &values);
-
-// What the preview makes of `name` with this rule alone (the extension set
-// aside where the rule asks), for an item of that name in a one-item list.
-QString applyToName(const RenamingRulePtr &rule, const QString &name);
 
 // Sets the process locale (LC_ALL) and ICU's default locale for its lifetime.
 class ScopedLocale

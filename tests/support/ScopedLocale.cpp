@@ -1,31 +1,10 @@
-#include "support/RuleTestUtil.h"
-
-#include "engine/PreviewPass.h"
+#include "support/ScopedLocale.h"
 
 #include <unicode/locid.h>
-
-#include <gtest/gtest.h>
 
 #include <clocale>
 
 namespace quillon::testing {
-
-void setOptions(RenamingRule &rule, const OptionValues &values)
-{
-    for (const auto &[name, value] : values) {
-        EXPECT_GE(rule.optionIndex(name), 0) << "no option " << name.toStdString();
-        rule.setOption(name, value);
-    }
-}
-
-QString applyToName(const RenamingRulePtr &rule, const QString &name)
-{
-    const FileList files{File::fromPath(QStringLiteral("/folder/") + name, false)};
-    files[0]->setListIndexHint(0);
-    rule->prepareForPass(files);
-    QStringList results;
-    return PreviewPass::applyRules(name, *files[0], files, {rule}, results);
-}
 
 ScopedLocale::ScopedLocale(const char *posixName)
 {
