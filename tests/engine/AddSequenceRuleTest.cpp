@@ -18,9 +18,6 @@ namespace {
 
 QString q(const char16_t *s) { return QString::fromUtf16(s); }
 
-const QVariant yes(true), no(false);
-QVariant n(qint64 v) { return QVariant::fromValue(v); }
-
 constexpr qint64 kMax = std::numeric_limits<qint64>::max();
 constexpr qint64 kMin = std::numeric_limits<qint64>::min();
 
@@ -80,14 +77,14 @@ TEST_P(AddSequenceRule, NumberingOverTheList)
         {{u"a", u"b", u"c"}, {{start, n(10)}, {step, n(5)}}, {u"10. a", u"15. b", u"20. c"}},
         {{u"a", u"b", u"c"}, {{step, n(0)}}, {u"1. a", u"1. b", u"1. c"}},
         {{u"a", u"b", u"c"}, {{step, n(-1)}}, {u"1. a", u"0. b", u"-1. c"}},
-        {seven, {{restartAfter, yes}, {restartAfterIndex, n(3)}},
+        {seven, {{restartAfter, yes()}, {restartAfterIndex, n(3)}},
          {u"1. 1", u"2. 2", u"3. 3", u"1. 4", u"2. 5", u"3. 6", u"1. 7"}},
-        {{u"a", u"b", u"c"}, {{restartAfter, yes}, {restartAfterIndex, n(1)}}, {u"1. a", u"1. b", u"1. c"}},
-        {{u"a", u"b", u"c"}, {{restartAfter, yes}, {restartAfterIndex, n(0)}}, {u"1. a", u"1. b", u"1. c"}},
-        {{u"a", u"b", u"c"}, {{restartAfter, yes}, {restartAfterIndex, n(-4)}}, {u"1. a", u"1. b", u"1. c"}},
-        {{u"x/a", u"x/b", u"y/c", u"x/d"}, {{newFolder, yes}}, {u"1. a", u"2. b", u"1. c", u"1. d"}},
+        {{u"a", u"b", u"c"}, {{restartAfter, yes()}, {restartAfterIndex, n(1)}}, {u"1. a", u"1. b", u"1. c"}},
+        {{u"a", u"b", u"c"}, {{restartAfter, yes()}, {restartAfterIndex, n(0)}}, {u"1. a", u"1. b", u"1. c"}},
+        {{u"a", u"b", u"c"}, {{restartAfter, yes()}, {restartAfterIndex, n(-4)}}, {u"1. a", u"1. b", u"1. c"}},
+        {{u"x/a", u"x/b", u"y/c", u"x/d"}, {{newFolder, yes()}}, {u"1. a", u"2. b", u"1. c", u"1. d"}},
         // A folder change also restarts the cycle count.
-        {{u"x/a", u"x/b", u"y/c", u"y/d", u"y/e"}, {{newFolder, yes}, {restartAfter, yes}, {restartAfterIndex, n(2)}},
+        {{u"x/a", u"x/b", u"y/c", u"y/d", u"y/e"}, {{newFolder, yes()}, {restartAfter, yes()}, {restartAfterIndex, n(2)}},
          {u"1. a", u"2. b", u"1. c", u"2. d", u"1. e"}},
         // Huge values wrap around instead of overflowing.
         {{u"a", u"b"}, {{start, n(kMax)}}, {u"9223372036854775807. a", u"-9223372036854775808. b"}},
@@ -100,7 +97,7 @@ TEST_P(AddSequenceRule, NumberingOverTheList)
         setOptions(*rule, c.options);
         EXPECT_EQ(passNames(c.items, rule, tree), strings(c.expected)) << q(c.expected[0]).toStdString();
 
-        // Outside a pass (no prepared numbers) the same numbers come out.
+        // Outside a pass (no() prepared numbers) the same numbers come out.
         auto fresh = std::make_shared<RenamingRuleAddSequence>();
         setOptions(*fresh, c.options);
         FileList files;
@@ -115,9 +112,9 @@ TEST_P(AddSequenceRule, NumberingOverTheList)
 
 TEST_P(AddSequenceRule, FolderComesFromTheFilePathValue)
 {
-    // Metadata says all three lie in one folder: no restart.
+    // Metadata says all three lie in one folder: no() restart.
     auto rule = std::make_shared<RenamingRuleAddSequence>();
-    setOptions(*rule, {{"addSequenceRestartCountingOnNewFolderCheckBox", yes}});
+    setOptions(*rule, {{"addSequenceRestartCountingOnNewFolderCheckBox", yes()}});
     FileList files{File::fromPath(u"/x/a"_qs, false), File::fromPath(u"/y/b"_qs, false),
                    File::fromPath(u"/z/c"_qs, false)};
     for (const FilePtr &f : files)
@@ -143,13 +140,13 @@ TEST_P(AddSequenceRule, NumberStyles)
     };
     const char *const pad = "addSequencePadWithZerosCheckBox";
     const char *const width = "addSequenceIndexPadWithZeros";
-    const QList<OptionValue> pad3{{pad, yes}, {width, n(3)}};
+    const QList<OptionValue> pad3{{pad, yes()}, {width, n(3)}};
     const StyleCase cases[] = {
         {u"Numeric", 7, pad3, u"007"},
         {u"Numeric", 1234, pad3, u"1234"},
         {u"Numeric", -2, pad3, u"0-2"},
-        {u"Numeric", 7, {{pad, yes}, {width, n(0)}}, u"7"},
-        {u"Numeric", 7, {{pad, yes}, {width, n(-5)}}, u"7"},
+        {u"Numeric", 7, {{pad, yes()}, {width, n(0)}}, u"7"},
+        {u"Numeric", 7, {{pad, yes()}, {width, n(-5)}}, u"7"},
         {u"Numeric", 7, {{width, n(3)}}, u"7"},
         {u"Alphabetic", 1, pad3, u"AAA"},
         {u"Alphabetic", 28, pad3, u"AAB"},
@@ -157,7 +154,7 @@ TEST_P(AddSequenceRule, NumberStyles)
         {u"Something", -12, {}, u"-12"},
         {u"numeric", 5, pad3, u"5"},
         {u"Something", 5, pad3, u"5"},
-        // A missing type: decimal, and no pad.
+        // A missing type: decimal, and no() pad.
         {nullptr, 5, pad3, u"5"},
         {u"Alphabetic", 0, {}, u"0"},
         {u"Alphabetic", -3, {}, u"C"},
@@ -192,7 +189,7 @@ TEST_P(AddSequenceRule, NumberStyles)
 TEST_P(AddSequenceRule, AbsurdPadWidthIsCapped)
 {
     RenamingRuleAddSequence rule;
-    setOptions(rule, {{"addSequencePadWithZerosCheckBox", yes},
+    setOptions(rule, {{"addSequencePadWithZerosCheckBox", yes()},
                       {"addSequenceIndexPadWithZeros", n(1'000'000'000'000)}});
     const QString text = rule.numberText(42);
     ASSERT_EQ(text.size(), RenamingRuleAddSequence::kMaxPadWidth);
@@ -206,7 +203,7 @@ TEST_P(AddSequenceRule, SpellOut)
 {
     RenamingRuleAddSequence rule;
     rule.setOption(u"addSequenceType"_qs, u"Spell out"_qs);
-    setOptions(rule, {{"addSequencePadWithZerosCheckBox", yes}, {"addSequenceIndexPadWithZeros", n(40)}});
+    setOptions(rule, {{"addSequencePadWithZerosCheckBox", yes()}, {"addSequenceIndexPadWithZeros", n(40)}});
     rule.setSpellOutLocale(u"en"_qs);
     EXPECT_EQ(rule.numberText(123), u"one hundred twenty-three"_qs);
     EXPECT_EQ(rule.numberText(-2), u"minus two"_qs);
@@ -236,12 +233,12 @@ TEST_P(AddSequenceRule, FormatAndPlacement)
     twice.append(tokens::tokenString(u"Album"_qs));
     const FormatCase cases[] = {
         {u"photo.jpg", std::nullopt,
-         {{"addSequencePlaceItAtStartRadio", no}, {"addSequencePlaceItAtEndRadio", yes}}, u"photo1. .jpg"},
+         {{"addSequencePlaceItAtStartRadio", no()}, {"addSequencePlaceItAtEndRadio", yes()}}, u"photo1. .jpg"},
         {u"photo.jpg",
          std::nullopt,
-         {{"addSequencePlaceItAtStartRadio", no},
-          {"addSequencePlaceItAtEndRadio", yes},
-          {"addSequenceIgnoreFileExtensionCheckBox", no}},
+         {{"addSequencePlaceItAtStartRadio", no()},
+          {"addSequencePlaceItAtEndRadio", yes()},
+          {"addSequenceIgnoreFileExtensionCheckBox", no()}},
          u"photo.jpg1. "},
         {u"photo.jpg", QVariant::fromValue(twice), {}, u"1-1 Summerphoto.jpg"},
         {u"photo.jpg", QVariant(u"#:Sequence Index:_"_qs), {}, u"#1_photo.jpg"},
@@ -249,15 +246,15 @@ TEST_P(AddSequenceRule, FormatAndPlacement)
         {u"photo.jpg", QVariant(u""_qs), {}, u"photo.jpg"},
         {u"photo.jpg", QVariant(), {}, u"photo.jpg"},
         {u"a-b-c", QVariant(u"#"_qs),
-         {{"addSequencePlaceItAtStartRadio", no}, {"addSequencePlaceItAtCharTextRadio", yes},
+         {{"addSequencePlaceItAtStartRadio", no()}, {"addSequencePlaceItAtCharTextRadio", yes()},
           {"addSequencePlaceCharacterFrom", u"End"_qs}, {"addSequencePlaceCharacterShift", n(1)}},
          u"a-b-#c"},
         {u"abc", QVariant(u"#"_qs),
-         {{"addSequencePlaceItAtStartRadio", no}, {"addSequencePlaceItAtPositionFromEndRadio", yes},
+         {{"addSequencePlaceItAtStartRadio", no()}, {"addSequencePlaceItAtPositionFromEndRadio", yes()},
           {"addSequencePlacePositionFromEnd", n(1)}},
          u"ab#c"},
         // No placement flag: position 0.
-        {u"abc", QVariant(u"#"_qs), {{"addSequencePlaceItAtStartRadio", no}}, u"#abc"},
+        {u"abc", QVariant(u"#"_qs), {{"addSequencePlaceItAtStartRadio", no()}}, u"#abc"},
     };
     for (const FormatCase &c : cases) {
         auto rule = std::make_shared<RenamingRuleAddSequence>();

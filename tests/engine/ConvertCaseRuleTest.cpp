@@ -9,27 +9,12 @@ using namespace quillon::testing;
 
 namespace {
 
-struct CaseCase
+const OptionValue kCaseOff{"convertCaseChangeCaseCheckBox", no()};
+const OptionValue kProtectionOff{"convertCasePreserveCasesCheckBox", no()};
+
+QList<OptionValue> style(const char *radio, QList<OptionValue> more = {})
 {
-    const char16_t *name;
-    QList<OptionValue> options;
-    const char16_t *expected;
-};
-
-QString q(const char16_t *s) { return QString::fromUtf16(s); }
-
-const QVariant yes(true), no(false);
-const char *const kChange = "convertCaseChangeCaseCheckBox";
-const char *const kTitle = "convertCaseCamelCaseRadio";
-const char *const kPreserve = "convertCasePreserveCasesCheckBox";
-const char *const kWords = "convertPreserveWordsTokens";
-const char *const kIgnoreExt = "convertCaseIgnoreFileExtensionCheckBox";
-
-QList<OptionValue> style(const char *radio, const QList<OptionValue> &more = {})
-{
-    QList<OptionValue> values{{kTitle, no}, {radio, yes}};
-    values.append(more);
-    return values;
+    return QList<OptionValue>{{"convertCaseCamelCaseRadio", no()}, {radio, yes()}} + more;
 }
 
 const char *const kUpper = "convertCaseUppercaseRadio";
@@ -37,57 +22,59 @@ const char *const kLower = "convertCaseLowercaseRadio";
 const char *const kMixed = "convertCaseMixedCaseRadio";
 const char *const kFirst = "convertCaseCapitalizeOnlyFirstLetterRadio";
 
+OptionValue words(QStringList list)
+{
+    return {"convertPreserveWordsTokens", list};
+}
+
 } // namespace
 
-// Every table runs under each process locale: a Turkish locale must change
-// nothing (dotted and dotless i stay out of it).
-class ConvertCaseRule : public ::testing::TestWithParam<const char *>
+class ConvertCaseRule : public RuleCaseTest
 {
 };
 
-TEST_P(ConvertCaseRule, Table)
+// Every row runs under each process locale: a Turkish locale changes
+// nothing (no dotted or dotless i).
+TEST_P(ConvertCaseRule, Converts)
 {
-    ScopedLocale locale(GetParam());
-    ASSERT_TRUE(locale.ok()) << GetParam();
-    const CaseCase cases[] = {
-        {u"my summer photo.JPG", {}, u"My Summer Photo.JPG"},
-        {u"atmosphere.jpg", {}, u"ATMosphere.jpg"},
-        {u"new iphone.png", {}, u"New iPhone.png"},
-        {u"title in istanbul", {}, u"Title In Istanbul"},
-        {u"2nd place", {}, u"2nd Place"},
-        {u"(c) owner", {{kWords, QStringList{u"(C)"_qs}}}, u"(C) Owner"},
-        {u"shop tm iphone.txt", style(kUpper), u"SHOP TM iPhone.txt"},
-        {u"shop tm iphone.txt", style(kUpper, {{kPreserve, no}}), u"SHOP TM IPHONE.txt"},
-        {u"stra\u00DFe istanbul", style(kUpper, {{kPreserve, no}}), u"STRASSE ISTANBUL"},
-        {u"ABC.TXT", style(kLower), u"abc.TXT"},
-        {u"ABC.TXT", style(kLower, {{kIgnoreExt, no}}), u"abc.txt"},
-        {u"ISTANBUL I\u0307", style(kLower, {{kPreserve, no}}), u"istanbul i\u0307"},
-        {u"my holiday photo 2019", style(kMixed), u"myHolidayPhoto2019"},
-        {u"my holiday - photo", style(kMixed), u"myHoliday - photo"},
-        {u"ABC DEF", style(kMixed), u"abcDef"},
-        {u"photo_1 test", style(kMixed), u"photo_1 test"},
-        {u"a  b", style(kMixed), u"a  b"},
-        {u"hello wORLD", style(kFirst), u"Hello WORLD"},
-        {u"hello  world ", style(kFirst), u"Hello  World "},
-        {u"\u00DFa i", style(kFirst, {{kPreserve, no}}), u"Ssa I"},
-        // Protection alone; also when the case is not changed.
-        {u"IPHONE case", {{kChange, no}}, u"iPhone case"},
-        {u"IPHONE case", {{kChange, no}, {kPreserve, no}}, u"IPHONE case"},
-        // Words are restored in list order: a later word wins where they overlap.
-        {u"ab", {{kChange, no}, {kWords, QStringList{u"AB"_qs, u"b"_qs}}}, u"Ab"},
-        {u"aaa", {{kChange, no}, {kWords, QStringList{u"AA"_qs}}}, u"AAa"},
-        {u"new iphone", {{kWords, QStringList{}}}, u"New Iphone"},
-        // No style flag: the empty text.
-        {u"name.txt", {{kTitle, no}}, u".txt"},
-    };
-    for (const CaseCase &c : cases) {
-        auto rule = std::make_shared<RenamingRuleConvertCase>();
-        setOptions(*rule, c.options);
-        EXPECT_EQ(applied(*rule, q(c.name)), q(c.expected)) << q(c.name).toStdString();
+    for (const char *name : kTestLocales) {
+        SCOPED_TRACE(name);
+        ScopedLocale locale(name);
+        ASSERT_TRUE(locale.ok());
+        check(u"RenamingRuleConvertCase"_qs);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Locales, ConvertCaseRule, ::testing::ValuesIn(kTestLocales));
+INSTANTIATE_TEST_SUITE_P(Cases, ConvertCaseRule, ::testing::Values(
+    RuleCase{u"my summer photo.JPG", {}, u"My Summer Photo.JPG"},
+    RuleCase{u"atmosphere.jpg", {}, u"ATMosphere.jpg"},
+    RuleCase{u"new iphone.png", {}, u"New iPhone.png"},
+    RuleCase{u"title in istanbul", {}, u"Title In Istanbul"},
+    RuleCase{u"2nd place", {}, u"2nd Place"},
+    RuleCase{u"(c) owner", {words({u"(C)"_qs})}, u"(C) Owner"},
+    RuleCase{u"shop tm iphone.txt", style(kUpper), u"SHOP TM iPhone.txt"},
+    RuleCase{u"shop tm iphone.txt", style(kUpper, {kProtectionOff}), u"SHOP TM IPHONE.txt"},
+    RuleCase{u"stra\u00DFe istanbul", style(kUpper, {kProtectionOff}), u"STRASSE ISTANBUL"},
+    RuleCase{u"ABC.TXT", style(kLower), u"abc.TXT"},
+    RuleCase{u"ABC.TXT", style(kLower, {{"convertCaseIgnoreFileExtensionCheckBox", no()}}), u"abc.txt"},
+    RuleCase{u"ISTANBUL I\u0307", style(kLower, {kProtectionOff}), u"istanbul i\u0307"},
+    RuleCase{u"my holiday photo 2019", style(kMixed), u"myHolidayPhoto2019"},
+    RuleCase{u"my holiday - photo", style(kMixed), u"myHoliday - photo"},
+    RuleCase{u"ABC DEF", style(kMixed), u"abcDef"},
+    RuleCase{u"photo_1 test", style(kMixed), u"photo_1 test"},
+    RuleCase{u"a  b", style(kMixed), u"a  b"},
+    RuleCase{u"hello wORLD", style(kFirst), u"Hello WORLD"},
+    RuleCase{u"hello  world ", style(kFirst), u"Hello  World "},
+    RuleCase{u"\u00DFa i", style(kFirst, {kProtectionOff}), u"Ssa I"},
+    // Protection also runs when the case is not changed.
+    RuleCase{u"IPHONE case", {kCaseOff}, u"iPhone case"},
+    RuleCase{u"IPHONE case", {kCaseOff, kProtectionOff}, u"IPHONE case"},
+    // Words are restored in list order: a later word wins where they overlap.
+    RuleCase{u"ab", {kCaseOff, words({u"AB"_qs, u"b"_qs})}, u"Ab"},
+    RuleCase{u"aaa", {kCaseOff, words({u"AA"_qs})}, u"AAa"},
+    RuleCase{u"new iphone", {words({})}, u"New Iphone"},
+    // No style flag: the empty text.
+    RuleCase{u"name.txt", {{"convertCaseCamelCaseRadio", no()}}, u".txt"}));
 
 TEST(ConvertCaseRuleParts, WordTest)
 {

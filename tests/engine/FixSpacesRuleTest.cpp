@@ -8,55 +8,58 @@ using namespace quillon::testing;
 
 namespace {
 
-struct FixSpacesCase
+QList<OptionValue> on(std::initializer_list<const char *> names)
 {
-    const char16_t *name;
-    QList<OptionValue> options;
-    const char16_t *expected;
-};
+    QList<OptionValue> o;
+    for (const char *name : names)
+        o.append({name, yes()});
+    return o;
+}
 
-QString q(const char16_t *s) { return QString::fromUtf16(s); }
+const char *const kDash = "fixSpacesReplaceDashCheckBox";
+const char *const kComma = "fixSpacesReplaceCommaCheckBox";
+const char *const kDot = "fixSpacesReplaceDotCheckBox";
+const char *const kUrl = "fixSpacesReplaceUrlEncodingCheckBox";
+const char *const kCapitals = "fixSpacesAddSpaceInFrontOfCapitalsCheckBox";
+const char *const kTrim = "fixSpacesRemoveLeadingOrTrailingSpacesCheckBox";
 
 } // namespace
 
-TEST(FixSpacesRule, Table)
+class FixSpacesRule : public RuleCaseTest
 {
-    const QVariant yes(true), no(false);
-    const FixSpacesCase cases[] = {
-        {u"my__holiday_photos.jpg", {}, u"my holiday photos.jpg"},
-        {u"a-b_c", {{"fixSpacesReplaceDashCheckBox", yes}}, u"a b c"},
-        {u"a,b.c d", {{"fixSpacesReplaceCommaCheckBox", yes}}, u"a b.c d"},
-        {u"a+b%20c", {{"fixSpacesReplaceUrlEncodingCheckBox", yes}}, u"a b c"},
-        // "+" first, so "%2+0" is no encoded space.
-        {u"x%2+0", {{"fixSpacesReplaceUrlEncodingCheckBox", yes}}, u"x%2 0"},
-        {u"myFileName", {{"fixSpacesAddSpaceInFrontOfCapitalsCheckBox", yes}}, u"my File Name"},
-        {u"aBcD", {{"fixSpacesAddSpaceInFrontOfCapitalsCheckBox", yes}}, u"a Bc D"},
-        {u"ABCDef", {{"fixSpacesAddSpaceInFrontOfCapitalsCheckBox", yes}}, u"ABCDef"},
-        {u"\u00E9A", {{"fixSpacesAddSpaceInFrontOfCapitalsCheckBox", yes}}, u"\u00E9A"},
-        {u"_aB_", {{"fixSpacesAddSpaceInFrontOfCapitalsCheckBox", yes},
-                   {"fixSpacesRemoveLeadingOrTrailingSpacesCheckBox", yes}}, u"a B"},
-        {u"photo.final.jpg", {{"fixSpacesReplaceDotCheckBox", yes},
-                              {"fixSpacesIgnoreFileExtensionCheckBox", no}}, u"photo final jpg"},
-        {u"photo.final.jpg", {{"fixSpacesReplaceDotCheckBox", yes}}, u"photo final.jpg"},
-        // Only U+0020 runs collapse; tabs and other spaces are trimmed at the ends only.
-        {u"\t\ta\t\tb\u00A0\u00A0c  d\t", {{"fixSpacesRemoveLeadingOrTrailingSpacesCheckBox", yes}},
-         u"a\t\tb\u00A0\u00A0c d"},
-        {u"\u2003a ", {{"fixSpacesRemoveLeadingOrTrailingSpacesCheckBox", yes}}, u"a"},
-        // A line feed is no white space to trim.
-        {u" a\n", {{"fixSpacesRemoveLeadingOrTrailingSpacesCheckBox", yes}}, u"a\n"},
-        // Everything off: unchanged.
-        {u"a__b  c", {{"fixSpacesReplaceUnderscoreCheckBox", no},
-                      {"fixSpacesRemoveExtraSpacesCheckBox", QVariant()}}, u"a__b  c"},
-        {u"", {}, u""},
-    };
-    for (const FixSpacesCase &c : cases) {
-        auto rule = std::make_shared<RenamingRuleFixSpaces>();
-        setOptions(*rule, c.options);
-        EXPECT_EQ(applied(*rule, q(c.name)), q(c.expected)) << QString::fromUtf16(c.name).toStdString();
-    }
+};
+
+TEST_P(FixSpacesRule, Fixes)
+{
+    check(u"RenamingRuleFixSpaces"_qs);
 }
 
-TEST(FixSpacesRule, DefaultsAndExtensionFlag)
+INSTANTIATE_TEST_SUITE_P(Cases, FixSpacesRule, ::testing::Values(
+    RuleCase{u"my__holiday_photos.jpg", {}, u"my holiday photos.jpg"},
+    RuleCase{u"a-b_c", on({kDash}), u"a b c"},
+    RuleCase{u"a,b.c d", on({kComma}), u"a b.c d"},
+    RuleCase{u"a+b%20c", on({kUrl}), u"a b c"},
+    // "+" goes first, so "%2+0" holds no encoded space.
+    RuleCase{u"x%2+0", on({kUrl}), u"x%2 0"},
+    RuleCase{u"myFileName", on({kCapitals}), u"my File Name"},
+    RuleCase{u"aBcD", on({kCapitals}), u"a Bc D"},
+    RuleCase{u"ABCDef", on({kCapitals}), u"ABCDef"},
+    RuleCase{u"\u00E9A", on({kCapitals}), u"\u00E9A"},
+    RuleCase{u"_aB_", on({kCapitals, kTrim}), u"a B"},
+    RuleCase{u"photo.final.jpg", on({kDot}) + QList<OptionValue>{{"fixSpacesIgnoreFileExtensionCheckBox", no()}},
+             u"photo final jpg"},
+    RuleCase{u"photo.final.jpg", on({kDot}), u"photo final.jpg"},
+    // Only U+0020 runs collapse; tabs and other spaces are trimmed at the ends only.
+    RuleCase{u"\t\ta\t\tb\u00A0\u00A0c  d\t", on({kTrim}), u"a\t\tb\u00A0\u00A0c d"},
+    RuleCase{u"\u2003a ", on({kTrim}), u"a"},
+    // A line feed is no white space to trim.
+    RuleCase{u" a\n", on({kTrim}), u"a\n"},
+    RuleCase{u"a__b  c",
+             {{"fixSpacesReplaceUnderscoreCheckBox", no()}, {"fixSpacesRemoveExtraSpacesCheckBox", QVariant()}},
+             u"a__b  c"},
+    RuleCase{u"", {}, u""}));
+
+TEST(FixSpacesRuleDefaults, NameAndExtensionFlag)
 {
     RenamingRuleFixSpaces rule;
     EXPECT_EQ(rule.name(), u"Fix Spaces"_qs);

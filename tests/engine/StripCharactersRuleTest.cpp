@@ -8,63 +8,56 @@ using namespace quillon::testing;
 
 namespace {
 
-struct StripCase
+const QList<OptionValue> kAtBeginning{{"stripCharactersOccurencesEverywhereRadio", no()},
+                                      {"stripCharactersOccurencesBeginningRadio", yes()}};
+const QList<OptionValue> kAtEnd{{"stripCharactersOccurencesEverywhereRadio", no()},
+                                {"stripCharactersOccurencesEndRadio", yes()}};
+const OptionValue kLetters{"stripCharactersLettersCheckBox", yes()};
+const OptionValue kDigits{"stripCharactersDigitsCheckBox", yes()};
+const OptionValue kSpecial{"stripCharactersSpecialCheckBox", yes()};
+const OptionValue kBrackets{"stripCharactersBracketsCheckBox", yes()};
+const OptionValue kKeepExtension{"stripCharactersIgnoreFileExtensionCheckBox", no()};
+
+QList<OptionValue> custom(const char16_t *text, bool caseSensitive = false)
 {
-    const char16_t *name;
-    QList<OptionValue> options;
-    const char16_t *expected;
-};
-
-QString q(const char16_t *s) { return QString::fromUtf16(s); }
-
-const QVariant yes(true), no(false);
-const char *const kBeginning = "stripCharactersOccurencesBeginningRadio";
-const char *const kEnd = "stripCharactersOccurencesEndRadio";
-const char *const kEverywhere = "stripCharactersOccurencesEverywhereRadio";
-const char *const kLetters = "stripCharactersLettersCheckBox";
-const char *const kDigits = "stripCharactersDigitsCheckBox";
-const char *const kSpecial = "stripCharactersSpecialCheckBox";
-const char *const kBrackets = "stripCharactersBracketsCheckBox";
-const char *const kCustom = "stripCharactersCustomCheckBox";
-const char *const kCustomText = "stripCharactersCustomText";
-const char *const kCaseSensitive = "stripCharactersCaseSensitiveCheckBox";
-const char *const kIgnoreExt = "stripCharactersIgnoreFileExtensionCheckBox";
+    return {{"stripCharactersCustomCheckBox", yes()},
+            {"stripCharactersCustomText", s(text)},
+            {"stripCharactersCaseSensitiveCheckBox", caseSensitive}};
+}
 
 } // namespace
 
-TEST(StripCharactersRule, Table)
+class StripCharactersRule : public RuleCaseTest
 {
-    const StripCase cases[] = {
-        {u"2021-05_photo (1).jpg", {}, u"2021-05_photo (1).jpg"},
-        {u"01 - Intro", {{kEverywhere, no}, {kBeginning, yes}, {kDigits, yes}}, u" - Intro"},
-        {u"Intro 02", {{kEverywhere, no}, {kEnd, yes}, {kDigits, yes}}, u"Intro "},
-        {u"2021-05_photo.jpg", {{kDigits, yes}, {kSpecial, yes}}, u"photo.jpg"},
-        {u"2021-05_photo.jpg", {{kDigits, yes}, {kSpecial, yes}, {kIgnoreExt, no}}, u"photojpg"},
-        {u"abc.txt", {{kLetters, yes}}, u".txt"},
-        {u"XxY", {{kCustom, yes}, {kCustomText, u"x"_qs}}, u"Y"},
-        {u"XxY", {{kCustom, yes}, {kCustomText, u"x"_qs}, {kCaseSensitive, yes}}, u"XY"},
-        {u"\u00C9\u00E9", {{kCustom, yes}, {kCustomText, u"\u00E9"_qs}}, u"\u00C9"},
-        {u"ab", {{kCustomText, u"ab"_qs}}, u"ab"},
-        {u"123", {{kEverywhere, no}, {kBeginning, yes}, {kDigits, yes}}, u""},
-        {u"123", {{kEverywhere, no}, {kEnd, yes}, {kDigits, yes}}, u""},
-        // Beginning wins over end, end over everywhere.
-        {u"1a1a1", {{kBeginning, yes}, {kEnd, yes}, {kDigits, yes}}, u"a1a1"},
-        {u"1a1a1", {{kEnd, yes}, {kDigits, yes}}, u"1a1a"},
-        {u"1a1", {{kEverywhere, no}, {kDigits, yes}}, u"1a1"},
-        // Brackets and special; the space, quotes, colon and angle brackets are in no class.
-        {u"[a] {b} (c) 'd' \"e\" <f>; g|h:", {{kBrackets, yes}, {kSpecial, yes}},
-         u"a b c 'd' \"e\" <f>; g|h:"},
-        {u"!@#$%^&*_-+=~`?/\\.,x", {{kSpecial, yes}, {kIgnoreExt, no}}, u"x"},
-        // A character outside the BMP goes as a whole; a combining mark stays.
-        {u"a\U0001F600b\U0001F600", {{kEverywhere, no}, {kEnd, yes}, {kCustom, yes}, {kCustomText, u"\U0001F600"_qs}},
-         u"a\U0001F600b"},
-        {u"\U0001F600a", {{kCustom, yes}, {kCustomText, u"\U0001F600"_qs}}, u"a"},
-        {u"e\u0301", {{kLetters, yes}}, u"\u0301"},
-        {u"", {{kLetters, yes}}, u""},
-    };
-    for (const StripCase &c : cases) {
-        auto rule = std::make_shared<RenamingRuleStripCharacters>();
-        setOptions(*rule, c.options);
-        EXPECT_EQ(applied(*rule, q(c.name)), q(c.expected)) << QString::fromUtf16(c.name).toStdString();
-    }
+};
+
+TEST_P(StripCharactersRule, Strips)
+{
+    check(u"RenamingRuleStripCharacters"_qs);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, StripCharactersRule, ::testing::Values(
+    RuleCase{u"2021-05_photo (1).jpg", {}, u"2021-05_photo (1).jpg"},
+    RuleCase{u"01 - Intro", kAtBeginning + QList<OptionValue>{kDigits}, u" - Intro"},
+    RuleCase{u"Intro 02", kAtEnd + QList<OptionValue>{kDigits}, u"Intro "},
+    RuleCase{u"2021-05_photo.jpg", {kDigits, kSpecial}, u"photo.jpg"},
+    RuleCase{u"2021-05_photo.jpg", {kDigits, kSpecial, kKeepExtension}, u"photojpg"},
+    RuleCase{u"abc.txt", {kLetters}, u".txt"},
+    RuleCase{u"XxY", custom(u"x"), u"Y"},
+    RuleCase{u"XxY", custom(u"x", true), u"XY"},
+    RuleCase{u"\u00C9\u00E9", custom(u"\u00E9"), u"\u00C9"},
+    RuleCase{u"ab", {{"stripCharactersCustomText", s(u"ab")}}, u"ab"},
+    RuleCase{u"123", kAtBeginning + QList<OptionValue>{kDigits}, u""},
+    RuleCase{u"123", kAtEnd + QList<OptionValue>{kDigits}, u""},
+    // Beginning wins over end, end over everywhere.
+    RuleCase{u"1a1a1", kAtBeginning + kAtEnd + QList<OptionValue>{kDigits}, u"a1a1"},
+    RuleCase{u"1a1a1", {{"stripCharactersOccurencesEndRadio", yes()}, kDigits}, u"1a1a"},
+    RuleCase{u"1a1", {{"stripCharactersOccurencesEverywhereRadio", no()}, kDigits}, u"1a1"},
+    // The space, quotes, colon, semicolon, bar and angle brackets are in no class.
+    RuleCase{u"[a] {b} (c) 'd' \"e\" <f>; g|h:", {kBrackets, kSpecial}, u"a b c 'd' \"e\" <f>; g|h:"},
+    RuleCase{u"!@#$%^&*_-+=~`?/\\.,x", {kSpecial, kKeepExtension}, u"x"},
+    // A character outside the BMP goes as a whole; a combining mark stays.
+    RuleCase{u"a\U0001F600b\U0001F600", kAtEnd + custom(u"\U0001F600"), u"a\U0001F600b"},
+    RuleCase{u"\U0001F600a", custom(u"\U0001F600"), u"a"},
+    RuleCase{u"e\u0301", {kLetters}, u"\u0301"},
+    RuleCase{u"", {kLetters}, u""}));
