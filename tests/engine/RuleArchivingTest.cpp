@@ -28,29 +28,6 @@ RenamingRulePtr load(const QByteArray &bytes)
         KeyedUnarchiver::unarchiveObjectWithData(bytes, quillon::testing::classesWithAllOptionsRule()));
 }
 
-// Keys of the root object's dictionary, in stored order.
-QStringList rootKeys(const QByteArray &bytes)
-{
-    plist_t root = nullptr;
-    plist_from_bin(bytes.constData(), uint32_t(bytes.size()), &root);
-    plist_t object = plist_array_get_item(plist_dict_get_item(root, "$objects"), 1);
-    QStringList keys;
-    plist_dict_iter it = nullptr;
-    plist_dict_new_iter(object, &it);
-    for (;;) {
-        char *key = nullptr;
-        plist_t value = nullptr;
-        plist_dict_next_item(object, it, &key, &value);
-        if (!value)
-            break;
-        keys.append(QString::fromUtf8(key));
-        free(key);
-    }
-    free(it);
-    plist_free(root);
-    return keys;
-}
-
 // A rule of the test kind as the platform would store it, with the given
 // extra or missing keys.
 QByteArray handMadeRule(bool withEnabled, bool withText, bool withExtra)
@@ -80,7 +57,7 @@ QByteArray handMadeRule(bool withEnabled, bool withText, bool withExtra)
 TEST(RuleArchiving, WritesBaseKeysThenOptionsInOrderWithoutRunTimeState)
 {
     auto rule = std::make_shared<AllOptionsRule>();
-    const QStringList keys = rootKeys(archive(rule));
+    const QStringList keys = quillon::testing::objectKeys(archive(rule), 1);
     EXPECT_EQ(keys, (QStringList{"disclosureBtnMode", "enabled", "name", "allFlagCheckBox", "allInteger", "allText",
                                  "allAttributedText", "allTokens", "$class"}));
 }

@@ -57,6 +57,18 @@ QByteArray ref32(quint32 index)
     return QByteArray(be, 4);
 }
 
+// Text with a token attachment and two runs.
+AttributedString sampleText()
+{
+    AttributedString text(QStringLiteral("Hi "));
+    auto wrapper = std::make_shared<FileWrapper>();
+    wrapper->preferredFilename = QStringLiteral("Token.ftc");
+    wrapper->regularFileContents = "Title";
+    text.append(AttributedString::withAttachment(std::make_shared<TextAttachment>(wrapper)));
+    text.append(QStringLiteral(" there"), {{QStringLiteral("NSColorName"), QStringLiteral("red")}});
+    return text;
+}
+
 QByteArray validArchive()
 {
     ArchiveBuilder b;
@@ -288,12 +300,7 @@ TEST(KeyedUnarchiverHostile, StructureCheckLetsOrdinaryListsThrough)
 // tests/fuzz runs the same reader for longer).
 TEST(KeyedUnarchiverHostile, MutatedArchivesNeverCrash)
 {
-    AttributedString text(QStringLiteral("Hi "));
-    auto wrapper = std::make_shared<FileWrapper>();
-    wrapper->preferredFilename = QStringLiteral("Token.ftc");
-    wrapper->regularFileContents = "Title";
-    text.append(AttributedString::withAttachment(std::make_shared<TextAttachment>(wrapper)));
-    text.append(QStringLiteral(" there"), {{QStringLiteral("NSColorName"), QStringLiteral("red")}});
+    const AttributedString text = sampleText();
     const QList<QByteArray> seeds{
         validArchive(),
         KeyedArchiver::archivedDataWithRootObject(QVariantList{
@@ -330,12 +337,7 @@ TEST(KeyedUnarchiverHostile, MutatedArchivesNeverCrash)
 // the byte layer and exercise UIDs, classes and types.
 TEST(KeyedUnarchiverHostile, MutatedObjectGraphsNeverCrash)
 {
-    AttributedString text(QStringLiteral("Hi "));
-    auto wrapper = std::make_shared<FileWrapper>();
-    wrapper->preferredFilename = QStringLiteral("Token.ftc");
-    wrapper->regularFileContents = "Title";
-    text.append(AttributedString::withAttachment(std::make_shared<TextAttachment>(wrapper)));
-    text.append(QStringLiteral(" there"), {{QStringLiteral("NSColorName"), QStringLiteral("red")}});
+    const AttributedString text = sampleText();
     const QByteArray seed = KeyedArchiver::archivedDataWithRootObject(
         QVariantList{QVariant::fromValue(text), QVariantMap{{QStringLiteral("n"), -3}}, QByteArray("data")});
     plist_t original = nullptr;

@@ -47,29 +47,6 @@ RenamingRulePtr addTextWithTokens()
     return rule;
 }
 
-// Keys of the object dictionary at `index` of "$objects", in stored order.
-QStringList objectKeys(const QByteArray &bytes, uint32_t index)
-{
-    plist_t root = nullptr;
-    plist_from_bin(bytes.constData(), uint32_t(bytes.size()), &root);
-    plist_t object = plist_array_get_item(plist_dict_get_item(root, "$objects"), index);
-    QStringList keys;
-    plist_dict_iter it = nullptr;
-    plist_dict_new_iter(object, &it);
-    for (;;) {
-        char *key = nullptr;
-        plist_t value = nullptr;
-        plist_dict_next_item(object, it, &key, &value);
-        if (!value)
-            break;
-        keys.append(QString::fromUtf8(key));
-        free(key);
-    }
-    free(it);
-    plist_free(root);
-    return keys;
-}
-
 class PresetTest : public ::testing::Test
 {
 protected:
@@ -116,7 +93,7 @@ TEST_F(PresetTest, StoresItsThreeKeysInOrderAndTheEmptyComment)
     EXPECT_EQ(preset->comments(), u""_qs);
     ASSERT_TRUE(preset->saveToFile(path(u"empty.qup"_qs)));
     const QByteArray bytes = readFile(path(u"empty.qup"_qs));
-    EXPECT_EQ(objectKeys(bytes, 1), (QStringList{"rules", "comments", "presetVersion", "$class"}));
+    EXPECT_EQ(quillon::testing::objectKeys(bytes, 1), (QStringList{"rules", "comments", "presetVersion", "$class"}));
 
     const PresetPtr back = Preset::initFromFile(path(u"empty.qup"_qs));
     ASSERT_TRUE(back);

@@ -2,6 +2,8 @@
 
 #include "platform/ArchivedObject.h"
 
+#include <cstdlib>
+
 namespace quillon::testing {
 
 namespace {
@@ -26,6 +28,28 @@ QString describeValue(const QVariant &v)
 }
 
 } // namespace
+
+QStringList objectKeys(const QByteArray &archive, uint32_t index)
+{
+    plist_t root = nullptr;
+    plist_from_bin(archive.constData(), uint32_t(archive.size()), &root);
+    plist_t object = plist_array_get_item(plist_dict_get_item(root, "$objects"), index);
+    QStringList keys;
+    plist_dict_iter it = nullptr;
+    plist_dict_new_iter(object, &it);
+    for (;;) {
+        char *key = nullptr;
+        plist_t value = nullptr;
+        plist_dict_next_item(object, it, &key, &value);
+        if (!value)
+            break;
+        keys.append(QString::fromUtf8(key));
+        free(key);
+    }
+    free(it);
+    plist_free(root);
+    return keys;
+}
 
 QString describe(const AttributedString &text)
 {

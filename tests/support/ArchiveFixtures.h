@@ -120,6 +120,10 @@ inline QByteArray flatRegularFile(const QByteArray &contents, const QString &nam
     return out;
 }
 
+// Keys of the object dictionary at `index` of an archive's "$objects", in
+// stored order.
+QStringList objectKeys(const QByteArray &archive, uint32_t index);
+
 // A readable dump of attributed text: text, then per run its length and
 // attributes, attachments shown by their wrapper's name and contents.
 QString describe(const AttributedString &text);
