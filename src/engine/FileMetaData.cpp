@@ -131,6 +131,8 @@ void File::addMetaData()
     collector.addMediaInfoMetaData(d);
     collector.addExifMetaData(d);
     collector.addOtherMetaData(d);
+    // Lists hold 100,000 items: keep only what the entries need.
+    d.squeeze();
     meta_ = std::move(d);
 }
 

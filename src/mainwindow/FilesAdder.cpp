@@ -96,15 +96,22 @@ std::optional<FileList> FilesAdder::collect(const QList<QUrl> &urls, FilesAddMod
 
     if (progress.switchToAddingFiles)
         progress.switchToAddingFiles();
-    const qsizetype count = fresh.size();
+    if (!readMetaData(fresh, progress))
+        return std::nullopt;
+    return fresh;
+}
+
+bool FilesAdder::readMetaData(FileList &items, const Progress &progress) const
+{
+    const qsizetype count = items.size();
     for (qsizetype i = 0; i < count; ++i) {
         if (cancelled())
-            return std::nullopt;
-        fresh[i]->addMetaData();
+            return false;
+        items[i]->addMetaData();
         if (progress.setProgress)
             progress.setProgress(float(i) / float(count));
     }
-    return fresh;
+    return true;
 }
 
 std::optional<FileList> FilesAdder::fetchFilesOrFoldersForUrl(const QUrl &chosen, FilesAddMode mode) const

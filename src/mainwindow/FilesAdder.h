@@ -49,6 +49,8 @@ public:
     static QUrl normalizedUrl(const QUrl &url);
 
 private:
+    // Reads every item's metadata; false when cancelled.
+    bool readMetaData(FileList &items, const Progress &progress) const;
     bool cancelled() const { return cancel_.load(std::memory_order_relaxed); }
 
     const std::atomic<bool> &cancel_;

@@ -1,0 +1,110 @@
+// Adding a tree of 100,000 empty files in mode 1 (files in folders and
+// subfolders): listing, duplicate test against the list and metadata.
+#include "mainwindow/FilesAdder.h"
+#include "platform/UserDefaults.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <malloc.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace quillon {
+namespace {
+
+constexpr int kFolders = 100;
+constexpr int kFilesPerFolder = 1000;
+
+// 100 folders of 1,000 empty files each, made once per run.
+const QString &tree()
+{
+    static std::unique_ptr<QTemporaryDir> dir;
+    static QString root;
+    if (!dir) {
+        dir = std::make_unique<QTemporaryDir>();
+        root = dir->path() + QStringLiteral("/tree");
+        for (int d = 0; d < kFolders; ++d) {
+            const QString folder = QStringLiteral("%1/folder %2").arg(root).arg(d, 3, 10, QLatin1Char('0'));
+            QDir().mkpath(folder);
+            for (int f = 0; f < kFilesPerFolder; ++f) {
+                const QByteArray path =
+                    QFile::encodeName(QStringLiteral("%1/IMG_%2.txt").arg(folder).arg(f, 4, 10, QLatin1Char('0')));
+                const int fd = ::open(path.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+                if (fd >= 0)
+                    ::close(fd);
+            }
+        }
+    }
+    return root;
+}
+
+double heapInUseMB()
+{
+    return double(mallinfo2().uordblks) / (1024.0 * 1024.0);
+}
+
+double peakRssMB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    }
+    return 0;
+}
+
+void BM_AddTreeMode1(benchmark::State &state)
+{
+    UserDefaults::standard().setStore(nullptr);
+    UserDefaults::standard().registerDefaults(UserDefaults::registeredDefaultValues());
+    const QUrl url = QUrl::fromLocalFile(tree());
+    std::atomic<bool> cancel{false};
+    // The list already holds one item, as the duplicate test sees it.
+    const QSet<QString> listed = {FilesAdder::urlKey(QUrl::fromLocalFile(QStringLiteral("/elsewhere/x")))};
+    double heldMB = 0;
+    qsizetype added = 0;
+    for (auto _ : state) {
+        const double before = heapInUseMB();
+        std::optional<FileList> files = FilesAdder(cancel).collect({url}, FilesAddMode::FilesInFoldersRecursive, listed);
+        heldMB = heapInUseMB() - before;
+        added = files ? files->size() : 0;
+        benchmark::DoNotOptimize(files);
+    }
+    state.counters["items"] = double(added);
+    state.counters["heldMB"] = heldMB;
+    state.counters["peakRssMB"] = peakRssMB();
+}
+BENCHMARK(BM_AddTreeMode1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+} // namespace quillon
+
+namespace quillon {
+namespace {
+
+// The listing alone, without the duplicate test and the metadata.
+void BM_ListTreeMode1(benchmark::State &state)
+{
+    std::atomic<bool> cancel{false};
+    const QString root = tree();
+    for (auto _ : state) {
+        FileList files = FilesAdder(cancel).getFileObjectsForDirectory(root, nullptr, false, true, true);
+        benchmark::DoNotOptimize(files);
+    }
+}
+BENCHMARK(BM_ListTreeMode1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+} // namespace quillon
