@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QFont>
 #include <QList>
 #include <QMetaType>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+
+#include <optional>
 
 namespace quillon {
 
@@ -32,6 +35,11 @@ struct ArchivedObject
 
     bool operator==(const ArchivedObject &) const = default;
 };
+
+// The font an attribute value stands for: a QFont as it is, or an archived
+// NSFont by its name ("Family-Bold" and the like) and size; nullopt for any
+// other value.
+std::optional<QFont> fontFromAttributeValue(const QVariant &value);
 
 } // namespace quillon
 

@@ -344,4 +344,12 @@ TEST(KeyedArchiver, WritesFontsAsThePlatformDoes)
     EXPECT_EQ(read.fields[0].value, QStringLiteral("DejaVuSans-Bold"));
     EXPECT_EQ(read.fields[1].key, QStringLiteral("NSSize"));
     EXPECT_EQ(read.fields[1].value, 12.0);
+
+    // Read back, the archived font still gives a bold 12-point font.
+    const std::optional<QFont> shown = fontFromAttributeValue(QVariant::fromValue(read));
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(shown->bold());
+    EXPECT_EQ(shown->pointSizeF(), 12.0);
+    EXPECT_EQ(fontFromAttributeValue(QVariant::fromValue(font)), font);
+    EXPECT_FALSE(fontFromAttributeValue(QStringLiteral("Helvetica")));
 }
