@@ -52,8 +52,11 @@ void TokenCellPainter::drawWithFrame(QPainter &painter, const QRectF &frame, con
     const QSizeF textSize(metrics.horizontalAdvance(text), metrics.height());
     painter.setFont(font);
     painter.setPen(Qt::black);
-    painter.drawText(QRectF(QPointF(frame.x() + (frame.width() - textSize.width()) / 2, frame.y() - 4), textSize),
-                     Qt::AlignLeft | Qt::AlignTop, text);
+    // Centred in the capsule; our frames are top-down, where the text's box
+    // would otherwise start above the capsule.
+    const QPointF origin(frame.x() + (frame.width() - textSize.width()) / 2,
+                         frame.y() + (frame.height() - textSize.height()) / 2);
+    painter.drawText(QRectF(origin, textSize), Qt::AlignLeft | Qt::AlignTop, text);
     painter.restore();
 }
 
