@@ -64,22 +64,30 @@ QString transliterate(const QString &text, const QString &id)
     return icu_string::toQString(s);
 }
 
-QString toUpper(const QString &text)
+namespace {
+
+QString mapCase(const QString &text, bool upper)
 {
     if (isAscii(text))
-        return text.toUpper();
+        return upper ? text.toUpper() : text.toLower();
     icu::UnicodeString s = icu_string::copy(text);
-    s.toUpper(icu::Locale::getRoot());
+    if (upper)
+        s.toUpper(icu::Locale::getRoot());
+    else
+        s.toLower(icu::Locale::getRoot());
     return icu_string::toQString(s);
+}
+
+} // namespace
+
+QString toUpper(const QString &text)
+{
+    return mapCase(text, true);
 }
 
 QString toLower(const QString &text)
 {
-    if (isAscii(text))
-        return text.toLower();
-    icu::UnicodeString s = icu_string::copy(text);
-    s.toLower(icu::Locale::getRoot());
-    return icu_string::toQString(s);
+    return mapCase(text, false);
 }
 
 QString toCapitalized(const QString &text)
