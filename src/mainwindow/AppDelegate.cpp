@@ -1,5 +1,6 @@
 #include "mainwindow/AppDelegate.h"
 
+#include "history/UndoManager.h"
 #include "mainwindow/MetaDataTableViewController.h"
 #include "platform/UserDefaults.h"
 #include "util/ErrorLog.h"
@@ -35,8 +36,8 @@ void AppDelegate::applicationDidFinishLaunching()
         KVBundle::pathForDirectory(QStringLiteral("Profiles/AppleScript")),
         KVFileUtil::docPathForResource(QStringLiteral("Profiles/AppleScript/Common")));
     KVAutoUpdate::prepare();
-    if (steps_.openHistory)
-        steps_.openHistory();
+    // A store that cannot be opened is only logged.
+    UndoManager::sharedManager().dbInit();
     if (!UserDefaults::standard().boolValue(QString::fromLatin1(defaults::kShowDoubleClickMetaDataTagTip))
         && metaDataTableViewController_)
         metaDataTableViewController_->hideDoubleClickToSortTip();

@@ -23,17 +23,10 @@ public:
     // ("https://host"); there is no built-in host.
     static constexpr char kHelpServerAddressKey[] = "helpWebServerAddress";
 
-    // Steps of the launch sequence served by other parts of the program;
-    // a step left empty is skipped.
-    struct LaunchSteps {
-        std::function<void()> openHistory;
-    };
-
     explicit AppDelegate(QObject *parent = nullptr);
 
     void setWindow(QMainWindow *window) { window_ = window; }
     void setMetaDataTableViewController(MetaDataTableViewController *controller);
-    void setLaunchSteps(LaunchSteps steps) { steps_ = std::move(steps); }
 
     static void loadUserDefaults();
     void applicationDidFinishLaunching();
@@ -56,7 +49,6 @@ private:
 
     QPointer<QMainWindow> window_;
     QPointer<MetaDataTableViewController> metaDataTableViewController_;
-    LaunchSteps steps_;
     std::function<void(const QUrl &)> urlOpener_;
 };
 

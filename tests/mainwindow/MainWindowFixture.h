@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/File.h"
+#include "history/UndoManager.h"
 #include "mainwindow/FilesTableViewController.h"
 #include "mainwindow/MainWindow.h"
 #include "platform/UserDefaults.h"
@@ -86,6 +87,7 @@ protected:
     void TearDown() override
     {
         window.reset();
+        UndoManager::sharedManager().dbClose();
         KVFileUtil::setDataDirectoryForTesting(QString());
         KVBundle::setResourcesDirectory(QString());
         UserDefaults::standard().reset();

@@ -1,11 +1,14 @@
 #include "MainWindowFixture.h"
 
+#include "history/UndoManager.h"
 #include "mainwindow/AppDelegate.h"
 #include "mainwindow/MetaDataTableViewController.h"
 #include "mainwindow/ToolbarController.h"
 #include "ui_MainWindow.h"
 #include "util/widgets/KVMenuUtil.h"
 
+#include <QFileDialog>
+#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -18,15 +21,15 @@ using StartupTest = MainWindowTest;
 
 TEST_F(StartupTest, FirstLaunch)
 {
-    int historyOpened = 0;
-    window->appDelegate()->setLaunchSteps({[&] { ++historyOpened; }});
     window->appDelegate()->applicationDidFinishLaunching();
 
     const QVariantMap registered = UserDefaults::registeredDefaultValues();
     EXPECT_EQ(registered.size(), 7);
     for (auto it = registered.begin(); it != registered.end(); ++it)
         EXPECT_EQ(UserDefaults::standard().value(it.key()), it.value()) << it.key().toStdString();
-    EXPECT_EQ(historyOpened, 1);
+    // The history store is open in the data folder.
+    EXPECT_EQ(UndoManager::sharedManager().dbFilePath(), QDir(dataDir.path()).filePath(QStringLiteral("quillon.db")));
+    EXPECT_TRUE(QFileInfo::exists(UndoManager::sharedManager().dbFilePath()));
 
     // The shipped profile sets are installed into the two Common folders.
     for (const char *kind : {"RegEx", "AppleScript"}) {
@@ -143,6 +146,48 @@ TEST_F(StartupTest, PanelChoiceIsAppendedInThePanelsOrder)
     window->toolbarController()->didClickAddFolderBtn();
     EXPECT_EQ(panelKind, ToolbarController::FoldersOnly);
     ASSERT_TRUE(QTest::qWaitFor([this] { return !files()->progressHud(); }, 5000));
+}
+
+} // namespace
+
+namespace {
+
+// The standard panel chooses several folders at once.
+TEST_F(StartupTest, OpenPanelChoosesSeveralFolders)
+{
+    mkdir(tree.path(), QStringLiteral("one"));
+    mkdir(tree.path(), QStringLiteral("two"));
+    mkdir(tree.path(), QStringLiteral("three"));
+    showWindow();
+    QList<QUrl> chosen;
+    bool called = false;
+    ToolbarController::showStandardOpenPanel(ToolbarController::FoldersOnly, window.get(), [&](QList<QUrl> urls) {
+        called = true;
+        chosen = urls;
+    });
+    auto *panel = window->findChild<QFileDialog *>();
+    ASSERT_TRUE(panel);
+    panel->setDirectory(tree.path());
+    QListView *list = panel->findChild<QListView *>(QStringLiteral("listView"));
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount(list->rootIndex()) == 3; }, 5000));
+    EXPECT_EQ(list->selectionMode(), QAbstractItemView::ExtendedSelection);
+    QStringList picked;
+    for (int r = 0; r < 3; ++r) {
+        const QModelIndex index = list->model()->index(r, 0, list->rootIndex());
+        if (index.data().toString() != QStringLiteral("two")) {
+            list->selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            picked.append(QDir(tree.path()).filePath(index.data().toString()));
+        }
+    }
+    QMetaObject::invokeMethod(panel, "accept", Qt::DirectConnection);
+    ASSERT_TRUE(called);
+    QStringList paths;
+    for (const QUrl &url : chosen)
+        paths.append(url.toLocalFile());
+    paths.sort();
+    picked.sort();
+    EXPECT_EQ(paths, picked);
 }
 
 } // namespace
