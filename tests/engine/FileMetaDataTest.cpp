@@ -106,6 +106,12 @@ TEST_F(FileMetaDataTest, MixedFolder)
     const QString text = write("notes.txt", "some notes");
     QImage image(3, 2, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
+    image.setDotsPerMeterX(3780);
+    image.setDotsPerMeterY(3780);
+    const QString bmp = dir_.filePath("grey.bmp");
+    ASSERT_TRUE(QImage(5, 4, QImage::Format_RGB32).save(bmp));
+    const QString greyJpeg = write("grey.jpeg", QByteArray::fromHex("FFD8") + test::frameHeader(7, 9, 1)
+                                                    + QByteArray::fromHex("FFD9"));
     const QString png = dir_.filePath("picture.png");
     ASSERT_TRUE(image.save(png));
     const QString song = dir_.filePath(QString::fromUtf8("Ünïcødé файл.MP3"));
@@ -149,7 +155,15 @@ TEST_F(FileMetaDataTest, MixedFolder)
     EXPECT_EQ(picture.value("Image height"), "2");
     EXPECT_EQ(picture.value("Alpha channel"), "1");
     EXPECT_EQ(picture.value("Image bps"), "8");
+    EXPECT_EQ(picture.value("DPI width"), "96");
     EXPECT_FALSE(picture.contains("Manufacturer"));
+    const MetaDictionary bitmap = metaOf(bmp);
+    EXPECT_EQ(bitmap.value("Image width"), "5");
+    EXPECT_EQ(bitmap.value("Image height"), "4");
+    const MetaDictionary grey = metaOf(greyJpeg);
+    EXPECT_EQ(grey.value("Color space"), "Gray");
+    EXPECT_EQ(grey.value("Image width"), "7");
+    EXPECT_FALSE(grey.contains("Manufacturer")); // no EXIF block
 
     // Media: the upper-case extension is known, the tags and the report meet.
     const MetaDictionary audio = metaOf(song);
@@ -198,7 +212,7 @@ TEST_F(FileMetaDataTest, ExtendedAttributes)
         GTEST_SKIP() << "no user extended attributes on this file system";
     ::setxattr(native.constData(), "user.xdg.origin.url", "https://example.org/f.bin", 25, 0);
     ::setxattr(native.constData(), "user.xdg.tags", "red, blue", 9, 0);
-    ::setxattr(native.constData(), "user.dublincore.creator", "Ann", 3, 0);
+    ::setxattr(native.constData(), "user.dublincore.creator", "Ann, Bob", 8, 0);
     const MetaDictionary m = metaOf(path);
     EXPECT_EQ(m.value("Comment"), "hello");
     EXPECT_EQ(m.value("Where froms"), "https://example.org/f.bin");
