@@ -1,6 +1,7 @@
 // addMetaData over folders of plain files, EXIF photos and media files.
 #include "engine/ExifBuilder.h"
 #include "engine/File.h"
+#include "engine/MetadataTestSupport.h"
 #include "platform/UserDefaults.h"
 
 #include <benchmark/benchmark.h>
@@ -24,8 +25,7 @@ void useDefaults()
 {
     // libmediainfo reads paths in the character type's encoding.
     std::setlocale(LC_CTYPE, "C.UTF-8");
-    UserDefaults::standard().setStore(nullptr);
-    UserDefaults::standard().registerDefaults(UserDefaults::registeredDefaultValues());
+    test::useRegisteredDefaults();
 }
 
 // A small real photo-like JPEG (encoded by Qt) with a camera EXIF block
@@ -117,11 +117,12 @@ void BM_AddMetaDataExifPhotos(benchmark::State &state)
 
 void BM_AddMetaDataMediaFiles(benchmark::State &state)
 {
-    static const QByteArray media[] = {
-        [] { QFile f(QStringLiteral(QUILLON_SOURCE_DIR "/tests/engine/fixtures/tagged.mp3")); f.open(QIODevice::ReadOnly); return f.readAll(); }(),
-        [] { QFile f(QStringLiteral(QUILLON_SOURCE_DIR "/tests/engine/fixtures/tone.wav")); f.open(QIODevice::ReadOnly); return f.readAll(); }(),
-        [] { QFile f(QStringLiteral(QUILLON_SOURCE_DIR "/tests/engine/fixtures/clip.mp4")); f.open(QIODevice::ReadOnly); return f.readAll(); }(),
+    auto read = [](const char *name) {
+        QFile f(test::mediaFixture(name));
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
     };
+    static const QByteArray media[] = {read("tagged.mp3"), read("tone.wav"), read("clip.mp4")};
     static const char *const extensions[] = {"mp3", "wav", "mp4"};
     static const Corpus corpus(100, [](int i) {
         return std::pair{QStringLiteral("media %1.%2").arg(i).arg(QLatin1String(extensions[i % 3])), media[i % 3]};

@@ -1,4 +1,5 @@
 #include "engine/metadata/ExifReader.h"
+#include "engine/MetadataTestSupport.h"
 #include "engine/metadata/ExifTokens.h"
 #include "engine/ExifBuilder.h"
 #include "platform/UserDefaults.h"
@@ -79,9 +80,7 @@ class ExifTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        UserDefaults::standard().setStore(nullptr);
-        UserDefaults::standard().reset();
-        UserDefaults::standard().registerDefaults(UserDefaults::registeredDefaultValues());
+        test::useRegisteredDefaults();
     }
 };
 

@@ -1,4 +1,5 @@
 #include "engine/ExifBuilder.h"
+#include "engine/MetadataTestSupport.h"
 #include "engine/File.h"
 #include "platform/UserDefaults.h"
 
@@ -25,20 +26,13 @@ namespace {
 
 using test::TiffBuilder;
 
-QString fixture(const char *name)
-{
-    return QStringLiteral(QUILLON_SOURCE_DIR "/tests/engine/fixtures/") + QLatin1String(name);
-}
-
 class FileMetaDataTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir_.isValid());
-        UserDefaults::standard().setStore(nullptr);
-        UserDefaults::standard().reset();
-        UserDefaults::standard().registerDefaults(UserDefaults::registeredDefaultValues());
+        test::useRegisteredDefaults();
     }
 
     QString write(const QString &name, const QByteArray &bytes)
@@ -115,11 +109,11 @@ TEST_F(FileMetaDataTest, MixedFolder)
     const QString png = dir_.filePath("picture.png");
     ASSERT_TRUE(image.save(png));
     const QString song = dir_.filePath(QString::fromUtf8("Ünïcødé файл.MP3"));
-    ASSERT_TRUE(QFile::copy(fixture("tagged.mp3"), song));
+    ASSERT_TRUE(QFile::copy(test::mediaFixture("tagged.mp3"), song));
     const QString m4a = dir_.filePath("clip.m4a");
-    ASSERT_TRUE(QFile::copy(fixture("clip.mp4"), m4a));
+    ASSERT_TRUE(QFile::copy(test::mediaFixture("clip.mp4"), m4a));
     const QString wav = dir_.filePath("tone.wav");
-    ASSERT_TRUE(QFile::copy(fixture("tone.wav"), wav));
+    ASSERT_TRUE(QFile::copy(test::mediaFixture("tone.wav"), wav));
 
     // A folder: platform values and path keys only.
     const MetaDictionary folder = metaOf(dir_.filePath("Fotos"), true);

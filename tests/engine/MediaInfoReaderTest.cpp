@@ -1,4 +1,5 @@
 #include "engine/metadata/MediaInfoReader.h"
+#include "engine/MetadataTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -7,11 +8,6 @@
 
 namespace quillon {
 namespace {
-
-QString fixture(const char *name)
-{
-    return QStringLiteral(QUILLON_SOURCE_DIR "/tests/engine/fixtures/") + QLatin1String(name);
-}
 
 MetaDictionary report(const char *xml)
 {
@@ -81,10 +77,10 @@ TEST(MediaInfoSessionTest, ReadsFixtures)
         {"clip.mp4", "Audio/Format[1]", "AAC LC"},
     };
     for (const auto &c : cases) {
-        MediaInfoSession session(fixture(c.file));
+        MediaInfoSession session(test::mediaFixture(c.file));
         EXPECT_EQ(session.reportDictionary().value(c.key), c.value) << c.file << " " << c.key;
     }
-    MediaInfoSession mp3(fixture("tagged.mp3"));
+    MediaInfoSession mp3(test::mediaFixture("tagged.mp3"));
     const QVariantMap attributes = mp3.platformAttributes();
     EXPECT_DOUBLE_EQ(attributes.value("kMDItemDurationSeconds").toDouble(), 1.071);
     EXPECT_EQ(attributes.value("kMDItemAuthors").toStringList(), QStringList{"Test Performer"});
@@ -97,7 +93,7 @@ TEST(MediaInfoSessionTest, NonAsciiPathAndUnreadableFiles)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString copy = dir.filePath(QString::fromUtf8("Ünïcødé файл 音.mp3"));
-    ASSERT_TRUE(QFile::copy(fixture("tagged.mp3"), copy));
+    ASSERT_TRUE(QFile::copy(test::mediaFixture("tagged.mp3"), copy));
     EXPECT_EQ(MediaInfoSession(copy).reportDictionary().value("General/Album[1]"), "Fixture Album");
 
     QFile text(dir.filePath("plain.mp3"));

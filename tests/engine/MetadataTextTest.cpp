@@ -1,4 +1,5 @@
 #include "engine/metadata/MetadataText.h"
+#include "engine/MetadataTestSupport.h"
 #include "platform/UserDefaults.h"
 
 #include <gtest/gtest.h>
@@ -11,9 +12,7 @@ namespace {
 
 TEST(MetadataTextTest, ValuesBecomeTexts)
 {
-    UserDefaults::standard().setStore(nullptr);
-    UserDefaults::standard().reset();
-    UserDefaults::standard().registerDefaults(UserDefaults::registeredDefaultValues());
+    test::useRegisteredDefaults();
     const QDateTime moment(QDate(2016, 3, 7), QTime(14, 5, 9), QTimeZone::utc());
     const struct
     {

@@ -1,13 +1,9 @@
 #include "engine/metadata/ExifReader.h"
 
-#include <QFile>
+#include "platform/ReadOnlyFile.h"
 
 #include <algorithm>
 #include <vector>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace quillon {
 
@@ -442,22 +438,8 @@ constexpr quint64 kHeadWindow = kScanWindow + 4 + 0xFFFF;
 // Trailing padding of a large file is looked through up to this much.
 constexpr quint64 kMaxPadding = 1 << 20;
 
-bool readAt(int fd, quint8 *into, quint64 size, quint64 offset)
-{
-    quint64 done = 0;
-    while (done < size) {
-        const ssize_t got = ::pread(fd, into + done, size - done, off_t(offset + done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        done += quint64(got);
-    }
-    return true;
-}
-
 // The trimmed end of a large file, or 0 when it does not end in FF D9.
-quint64 trimmedFileEnd(int fd, quint64 size)
+quint64 trimmedFileEnd(const ReadOnlyFile &file, quint64 size)
 {
     constexpr quint64 kBlock = 4096;
     std::vector<quint8> block(kBlock + 1);
@@ -465,7 +447,7 @@ quint64 trimmedFileEnd(int fd, quint64 size)
     while (end > 2 && size - end < kMaxPadding) {
         const quint64 start = end > kBlock + 1 ? end - kBlock - 1 : 0;
         const quint64 len = end - start;
-        if (!readAt(fd, block.data(), len, start))
+        if (!file.read(block.data(), len, start))
             return 0;
         // The first byte of the block is only the partner of a marker.
         for (quint64 j = len; j > 1; --j) {
@@ -483,35 +465,26 @@ quint64 trimmedFileEnd(int fd, quint64 size)
 
 int parseExifFromJpegFile(ExifRecord &record, const QString &path)
 {
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
+    const ReadOnlyFile file(path);
+    if (!file.isOpen() || !file.isRegular() || file.size() < 4)
         return ExifNotJpeg;
-    struct FdCloser {
-        int fd;
-        ~FdCloser() { ::close(fd); }
-    } closer{fd};
-
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 4)
-        return ExifNotJpeg;
-    const quint64 size = quint64(st.st_size);
+    const quint64 size = file.size();
     quint8 magic[2];
-    if (!readAt(fd, magic, 2, 0) || magic[0] != 0xFF || magic[1] != 0xD8)
+    if (!file.read(magic, 2, 0) || magic[0] != 0xFF || magic[1] != 0xD8)
         return ExifNotJpeg;
 
     if (size <= kHeadWindow) {
         std::vector<quint8> bytes(size);
-        if (!readAt(fd, bytes.data(), size, 0))
+        if (!file.read(bytes.data(), size, 0))
             return ExifNotJpeg;
         return parseExifFromJpeg(record, bytes.data(), size);
     }
-    const quint64 n = trimmedFileEnd(fd, size);
+    const quint64 n = trimmedFileEnd(file, size);
     if (n == 0)
         return ExifNotJpeg;
     const quint64 headLength = std::min(n, kHeadWindow);
     std::vector<quint8> head(headLength);
-    if (!readAt(fd, head.data(), headLength, 0))
+    if (!file.read(head.data(), headLength, 0))
         return ExifNotJpeg;
     return parseTrimmed(record, head.data(), headLength, kScanWindow);
 }

@@ -1,6 +1,7 @@
 #include "platform/spotlight/ImageHeader.h"
 
-#include <QFile>
+#include "platform/ReadOnlyFile.h"
+
 #include <QImageReader>
 #include <QPixelFormat>
 
@@ -8,43 +9,9 @@
 #include <cmath>
 #include <cstring>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 namespace quillon {
 
 namespace {
-
-class Reader
-{
-public:
-    explicit Reader(const QString &path)
-        : fd_(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY))
-    {
-    }
-    ~Reader()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    bool isOpen() const { return fd_ >= 0; }
-    bool read(quint8 *into, size_t size, quint64 offset) const
-    {
-        size_t done = 0;
-        while (done < size) {
-            const ssize_t got = ::pread(fd_, into + done, size - done, off_t(offset + done));
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                return false;
-            done += size_t(got);
-        }
-        return true;
-    }
-
-private:
-    int fd_;
-};
 
 quint32 be32(const quint8 *p)
 {
@@ -69,7 +36,7 @@ void setResolution(QVariantMap &a, double x, double y)
     a.insert(QStringLiteral("kMDItemResolutionHeightDPI"), y);
 }
 
-bool readPng(const Reader &r, QVariantMap &a)
+bool readPng(const ReadOnlyFile &r, QVariantMap &a)
 {
     static constexpr quint8 kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     quint8 head[33];
@@ -118,7 +85,7 @@ bool readPng(const Reader &r, QVariantMap &a)
     return true;
 }
 
-bool readJpeg(const Reader &r, QVariantMap &a)
+bool readJpeg(const ReadOnlyFile &r, QVariantMap &a)
 {
     quint64 pos = 2;
     for (int segments = 0; segments < 256; ++segments) {
@@ -189,7 +156,7 @@ void readOther(const QString &path, QVariantMap &a)
 void addImageHeaderAttributes(const QString &path, const QString &mimeType, QVariantMap &attributes)
 {
     if (mimeType == u"image/png" || mimeType == u"image/jpeg") {
-        Reader reader(path);
+        const ReadOnlyFile reader(path);
         if (!reader.isOpen())
             return;
         QVariantMap found;
