@@ -345,22 +345,19 @@ void FilesTableViewController::updateFilePreviewImage(const std::optional<QStrin
 
 void FilesTableViewController::sortDescriptorsDidChange(filesorting::Column column, bool ascending)
 {
-    const int row = selectedRow();
-    filesorting::sortByColumn(files_, column, ascending);
-    reloadKeepingRow(row);
-    if (delegate_)
-        delegate_->didUpdateFilesList();
-    if (row >= 0 && row < files_.size()) {
-        if (delegate_)
-            delegate_->didSelectFile(files_[row]);
-        showSelectionDetails(false);
-    }
+    sortKeepingSelectedRow([&] { filesorting::sortByColumn(files_, column, ascending); });
 }
 
 void FilesTableViewController::shouldSortFilesByMetaKey(const QString &key)
 {
+    sortKeepingSelectedRow([&] { filesorting::sortByMetaKey(files_, key); });
+}
+
+void FilesTableViewController::sortKeepingSelectedRow(const std::function<void()> &sort)
+{
+    // The selection keeps its row number, not its item.
     const int row = selectedRow();
-    filesorting::sortByMetaKey(files_, key);
+    sort();
     reloadKeepingRow(row);
     if (delegate_)
         delegate_->didUpdateFilesList();

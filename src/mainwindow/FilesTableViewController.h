@@ -14,6 +14,7 @@
 #include <QUrl>
 
 #include <atomic>
+#include <functional>
 #include <optional>
 
 #include <QLabel>
@@ -131,6 +132,7 @@ private:
     void selectionDidChange();
     void showSelectionDetails(bool tellDelegate);
     void reloadKeepingRow(int row);
+    void sortKeepingSelectedRow(const std::function<void()> &sort);
 
     FileList files_;
     MyCustomTableView *tableView_ = nullptr;
