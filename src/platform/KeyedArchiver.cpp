@@ -183,8 +183,15 @@ quint64 KeyedArchiver::encodeValue(const QVariant &value)
         return encodeData(value.toByteArray());
     if (id == QMetaType::QVariantList || id == QMetaType::QStringList)
         return encodeArray(value.toList());
-    if (id == QMetaType::QVariantMap || id == QMetaType::QVariantHash)
+    if (id == QMetaType::QVariantMap)
         return encodeDictionary(value.toMap());
+    if (id == QMetaType::QVariantHash) {
+        const QVariantHash hash = value.toHash();
+        QVariantMap map;
+        for (auto it = hash.constBegin(); it != hash.constEnd(); ++it)
+            map.insert(it.key(), it.value());
+        return encodeDictionary(map);
+    }
     if (type == QMetaType::fromType<AttributedString>())
         return encodeAttributedString(value.value<AttributedString>());
     if (type == QMetaType::fromType<TextAttachmentPtr>())

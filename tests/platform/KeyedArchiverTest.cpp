@@ -131,6 +131,8 @@ TEST(KeyedArchiver, ValuesRoundTrip)
         QVariantList{},
         QVariantMap{},
     };
+    // A hash is written as a dictionary too.
+    EXPECT_EQ(roundTrip(QVariantHash{{QStringLiteral("h"), 2}}), (QVariantMap{{QStringLiteral("h"), 2}}));
     for (const QVariant &value : cases) {
         const QVariant back = roundTrip(value);
         ASSERT_TRUE(back.isValid()) << value.toString().toStdString();
