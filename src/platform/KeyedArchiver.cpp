@@ -127,6 +127,18 @@ quint64 KeyedArchiver::reserve()
     return objects_.size() - 1;
 }
 
+quint64 KeyedArchiver::slotFor(const void *identity, bool &known)
+{
+    if (auto it = identities_.constFind(identity); it != identities_.constEnd()) {
+        known = true;
+        return *it;
+    }
+    known = false;
+    const quint64 uid = reserve();
+    identities_.insert(identity, uid);
+    return uid;
+}
+
 quint64 KeyedArchiver::classUid(const QString &className, const QStringList &superclasses)
 {
     if (auto it = classes_.constFind(className); it != classes_.constEnd())
@@ -256,6 +268,15 @@ quint64 KeyedArchiver::encodeData(const QByteArray &data)
     return uid;
 }
 
+quint64 KeyedArchiver::encodeMutableData(const QByteArray &data)
+{
+    const quint64 uid = reserve();
+    plist_t dict = plist_new_dict();
+    plist_dict_set_item(dict, "NS.data", plist_new_data(data.constData(), quint64(data.size())));
+    finishObject(uid, dict, QStringLiteral("NSMutableData"), chain({"NSData"}));
+    return uid;
+}
+
 quint64 KeyedArchiver::encodeArray(const QVariantList &values)
 {
     const quint64 uid = reserve();
@@ -317,11 +338,7 @@ quint64 KeyedArchiver::encodeAttributedString(const AttributedString &text)
             appendVarint(info, quint64(index));
         }
         plist_dict_set_item(dict, "NSAttributes", plist_new_uid(encodeArray(distinct)));
-        const quint64 infoUid = reserve();
-        plist_t infoDict = plist_new_dict();
-        plist_dict_set_item(infoDict, "NS.data", plist_new_data(info.constData(), quint64(info.size())));
-        finishObject(infoUid, infoDict, QStringLiteral("NSMutableData"), chain({"NSData"}));
-        plist_dict_set_item(dict, "NSAttributeInfo", plist_new_uid(infoUid));
+        plist_dict_set_item(dict, "NSAttributeInfo", plist_new_uid(encodeMutableData(info)));
     }
     finishObject(uid, dict, QStringLiteral("NSAttributedString"), kObjectChain);
     return uid;
@@ -334,10 +351,10 @@ quint64 KeyedArchiver::encodeAttachment(const QVariant &value)
         failed_ = true;
         return 0;
     }
-    if (auto it = identities_.constFind(attachment.get()); it != identities_.constEnd())
-        return *it;
-    const quint64 uid = reserve();
-    identities_.insert(attachment.get(), uid);
+    bool known = false;
+    const quint64 uid = slotFor(attachment.get(), known);
+    if (known)
+        return uid;
     plist_t dict = plist_new_dict();
     const quint64 wrapperUid = attachment->fileWrapper()
         ? encodeFileWrapper(QVariant::fromValue(attachment->fileWrapper()))
@@ -354,17 +371,12 @@ quint64 KeyedArchiver::encodeFileWrapper(const QVariant &value)
         failed_ = true;
         return 0;
     }
-    if (auto it = identities_.constFind(wrapper.get()); it != identities_.constEnd())
-        return *it;
-    const quint64 uid = reserve();
-    identities_.insert(wrapper.get(), uid);
+    bool known = false;
+    const quint64 uid = slotFor(wrapper.get(), known);
+    if (known)
+        return uid;
 
-    const QByteArray flat = flatFileWrapperData(*wrapper);
-    const quint64 dataUid = reserve();
-    plist_t dataDict = plist_new_dict();
-    plist_dict_set_item(dataDict, "NS.data", plist_new_data(flat.constData(), quint64(flat.size())));
-    finishObject(dataUid, dataDict, QStringLiteral("NSMutableData"), chain({"NSData"}));
-
+    const quint64 dataUid = encodeMutableData(flatFileWrapperData(*wrapper));
     plist_t dict = plist_new_dict();
     plist_dict_set_item(dict, "NSFileWrapperData", plist_new_uid(dataUid));
     finishObject(uid, dict, QStringLiteral("NSFileWrapper"), kObjectChain);
@@ -450,10 +462,10 @@ quint64 KeyedArchiver::encodeCodingObject(const KeyedCodingPtr &object)
         failed_ = true;
         return 0;
     }
-    if (auto it = identities_.constFind(object.get()); it != identities_.constEnd())
-        return *it;
-    const quint64 uid = reserve();
-    identities_.insert(object.get(), uid);
+    bool known = false;
+    const quint64 uid = slotFor(object.get(), known);
+    if (known)
+        return uid;
     plist_t dict = plist_new_dict();
     contexts_.push_back(dict);
     object->encodeWithCoder(*this);

@@ -47,6 +47,7 @@ private:
     quint64 encodeString(const QString &text);
     quint64 encodeNumber(const QVariant &value);
     quint64 encodeData(const QByteArray &data);
+    quint64 encodeMutableData(const QByteArray &data);
     quint64 encodeArray(const QVariantList &values);
     quint64 encodeDictionary(const QVariantMap &values);
     quint64 encodeAttributedString(const AttributedString &text);
@@ -57,6 +58,8 @@ private:
     quint64 encodeCodingObject(const KeyedCodingPtr &object);
 
     quint64 reserve();
+    // The UID of an object already written (known), or a new slot for it.
+    quint64 slotFor(const void *identity, bool &known);
     // Stores dict (gaining "$class") in the reserved slot.
     void finishObject(quint64 uid, void *dict, const QString &className, const QStringList &superclasses);
     quint64 classUid(const QString &className, const QStringList &superclasses);

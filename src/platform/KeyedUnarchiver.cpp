@@ -162,10 +162,7 @@ QVariant KeyedUnarchiver::decodeField(void *dict, const char *key)
         return {};
     if (plist_get_node_type(node) == PLIST_UID)
         return decodeReference(node);
-    const QVariant value = scalarValue(node);
-    if (!value.isValid())
-        return failure();
-    return value;
+    return decodeScalar(node);
 }
 
 QVariant KeyedUnarchiver::decodeReference(void *node)
@@ -206,6 +203,11 @@ QVariant KeyedUnarchiver::decodeNode(void *node)
         return failure();
     if (plist_get_node_type(node) == PLIST_DICT)
         return decodeObject(node);
+    return decodeScalar(node);
+}
+
+QVariant KeyedUnarchiver::decodeScalar(void *node)
+{
     const QVariant value = scalarValue(node);
     if (!value.isValid())
         return failure();

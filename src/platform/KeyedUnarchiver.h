@@ -46,6 +46,7 @@ private:
     QVariant decodeReference(void *node);
     QVariant decodeField(void *dict, const char *key);
     QVariant decodeNode(void *node);
+    QVariant decodeScalar(void *node); // a plain value; anything else is a fault
     QVariant decodeObject(void *dict);
     QVariant decodeArray(void *dict);
     QVariant decodeDictionary(void *dict);
