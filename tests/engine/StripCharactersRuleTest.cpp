@@ -60,4 +60,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, StripCharactersRule, ::testing::Values(
     RuleCase{u"a\U0001F600b\U0001F600", kAtEnd + custom(u"\U0001F600"), u"a\U0001F600b"},
     RuleCase{u"\U0001F600a", custom(u"\U0001F600"), u"a"},
     RuleCase{u"e\u0301", {kLetters}, u"\u0301"},
+    // A lone surrogate in the custom text matches that code unit, nothing else.
+    RuleCase{u"a\xD800" u"b\uFFFD", custom(u"\xD800"), u"ab\uFFFD"},
     RuleCase{u"", {kLetters}, u""}));

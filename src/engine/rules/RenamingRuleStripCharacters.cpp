@@ -16,11 +16,7 @@ const QString kBrackets = QStringLiteral("()[]{}");
 class CharacterSet
 {
 public:
-    void addCharactersIn(const QString &s)
-    {
-        for (char32_t c : s.toUcs4())
-            addCharacter(c);
-    }
+    void addCharactersIn(const QString &s);
     void addCharacter(char32_t c)
     {
         if (c < 128)
@@ -63,6 +59,14 @@ char32_t characterBefore(const QString &s, qsizetype end, qsizetype &length)
     }
     length = 1;
     return s[end - 1].unicode();
+}
+
+// Read as the name is: a pair is one character, a lone surrogate is one too.
+void CharacterSet::addCharactersIn(const QString &s)
+{
+    qsizetype length = 0;
+    for (qsizetype i = 0; i < s.size(); i += length)
+        addCharacter(characterAt(s, i, length));
 }
 
 } // namespace
