@@ -14,8 +14,9 @@ namespace quillon {
 class Regex
 {
 public:
-    // Match-engine steps allowed per call (ICU units, roughly milliseconds)
-    // and bytes of backtracking stack.
+    // Matching time allowed per call, in ICU's time-limit units (blocks of
+    // match-engine steps; 200 is some tens of milliseconds), and bytes of
+    // backtracking stack.
     static constexpr int kTimeLimit = 200;
     static constexpr int kStackLimit = 2 * 1024 * 1024;
 

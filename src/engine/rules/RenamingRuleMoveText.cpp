@@ -62,8 +62,8 @@ RenamingRuleMoveText::RenamingRuleMoveText()
 
 const QList<RenamingRule::OptionSpec> &RenamingRuleMoveText::optionSpecs() const
 {
-    const QVariant zero = QVariant::fromValue<qint64>(0);
-    const QVariant one = QVariant::fromValue<qint64>(1);
+    static const QVariant zero = QVariant::fromValue<qint64>(0);
+    static const QVariant one = QVariant::fromValue<qint64>(1);
     static const QList<OptionSpec> specs = {
         {QStringLiteral("moveTextToken"), OptionType::TextList, QStringList{QStringLiteral("{first --> last}")}},
         {QStringLiteral("moveTextIgnoreFileExtensionCheckBox"), OptionType::Flag, true},
