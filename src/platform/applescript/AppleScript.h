@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+// A pure text interpreter for a subset of AppleScript. It never touches the
+// shell, files, the network or other processes: commands that would reach
+// outside the text parse, but fail when they run.
+namespace quillon::applescript {
+
+enum class ResultKind {
+    NoValue,
+    MissingValue,
+    Boolean,
+    Integer,
+    Real,
+    Text,
+    List,
+    Class,
+    Script,
+};
+
+// Bounds of one run, so that an endless loop ends as a failure quickly.
+struct ScriptLimits
+{
+    std::int64_t maxSteps = 200000;            // statements and loop turns
+    int maxCallDepth = 150;                    // nested handler calls
+    std::int64_t maxMemoryBytes = 64ll << 20;  // text and list storage made by the run
+};
+
+struct ScriptFailure
+{
+    int number = 0;
+    QString message;
+    QString briefMessage;
+    qsizetype rangeStart = 0;   // UTF-16 offset into the source
+    qsizetype rangeLength = 0;
+
+    // Printed like a property-list dictionary, keys sorted:
+    // {
+    //     ErrorBriefMessage = "...";
+    //     ErrorMessage = "...";
+    //     ErrorNumber = -2741;
+    //     ErrorRange = "{12, 3}";
+    // }
+    QString description() const;
+};
+
+struct ScriptOutcome
+{
+    bool succeeded = false;
+    ResultKind kind = ResultKind::NoValue;
+    // The text of a text result; for other kinds the value written the way
+    // the language prints it ({1, "a"}, 2.5, true, missing value).
+    QString text;
+    ScriptFailure failure;   // meaningful when !succeeded
+    QStringList log;         // what `log` statements wrote
+
+    bool isText() const { return succeeded && kind == ResultKind::Text; }
+};
+
+// Parses the whole source, then runs it with a fresh state. A syntax error
+// anywhere fails the run before any statement executes.
+ScriptOutcome compileAndRun(const QString &source, const ScriptLimits &limits = {});
+
+} // namespace quillon::applescript

@@ -1,0 +1,1087 @@
+#include "platform/applescript/ScriptInterpreter.h"
+
+#include "platform/applescript/ScriptText.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace quillon::applescript {
+
+namespace {
+
+constexpr int kMaxEvalDepth = 3000;
+constexpr int kMaxValueDepth = 100;
+
+constexpr int errNotDefined = -2753;
+constexpr int errCoercion = -1700;
+constexpr int errNoSuchObject = -1728;
+constexpr int errDivideByZero = -2701;
+constexpr int errNotUnderstood = -1708;
+constexpr int errParameters = -1721;
+constexpr int errCantSet = -10006;
+constexpr int errNotSupported = -10004;
+constexpr int errStackOverflow = -2706;
+constexpr int errTooManySteps = -1712;
+constexpr int errOutOfMemory = -108;
+
+QString unitName(Unit u, bool plural)
+{
+    switch (u) {
+    case Unit::Item: return plural ? QStringLiteral("items") : QStringLiteral("item");
+    case Unit::Character: return plural ? QStringLiteral("characters") : QStringLiteral("character");
+    case Unit::Word: return plural ? QStringLiteral("words") : QStringLiteral("word");
+    case Unit::Paragraph: return plural ? QStringLiteral("paragraphs") : QStringLiteral("paragraph");
+    case Unit::TextItem: return plural ? QStringLiteral("text items") : QStringLiteral("text item");
+    case Unit::Text: return QStringLiteral("text");
+    }
+    return QString();
+}
+
+QString shortForm(const Value &v)
+{
+    QString s = displayForm(v);
+    if (s.size() > 200)
+        s = s.left(200) + QStringLiteral("…");
+    return s;
+}
+
+} // namespace
+
+Interpreter::Interpreter(const Program &program, const ScriptLimits &limits) : program_(program), limits_(limits)
+{
+    tids_ = Value::makeList({Value::makeText(QString())});
+}
+
+// ---------------------------------------------------------------------------
+// Errors and budgets
+
+void Interpreter::fail(int number, const QString &message, const Expr &site) const
+{
+    fail(number, message, site.pos, site.len);
+}
+
+void Interpreter::fail(int number, const QString &message, int pos, int len) const
+{
+    ScriptThrow t;
+    t.number = number;
+    t.message = message;
+    t.pos = pos;
+    t.len = len;
+    throw t;
+}
+
+void Interpreter::fatal(int number, const QString &message, int pos, int len) const
+{
+    ScriptThrow t;
+    t.number = number;
+    t.message = message;
+    t.pos = pos;
+    t.len = len;
+    t.fatal = true;
+    throw t;
+}
+
+void Interpreter::cantMake(const Value &v, const QString &type, const Expr &site) const
+{
+    fail(errCoercion, QStringLiteral("Can’t make %1 into type %2.").arg(shortForm(v), type), site);
+}
+
+void Interpreter::overSteps(const Stmt &s) const
+{
+    fatal(errTooManySteps,
+          QStringLiteral("The script was stopped after %1 steps; it may loop forever.").arg(limits_.maxSteps),
+          s.pos, s.len);
+}
+
+void Interpreter::charge(std::int64_t bytes, const Expr &site)
+{
+    memory_ += bytes;
+    if (memory_ > limits_.maxMemoryBytes)
+        fatal(errOutOfMemory,
+              QStringLiteral("The script was stopped: it used more than %1 MB of memory.")
+                  .arg(limits_.maxMemoryBytes >> 20),
+              site.pos, site.len);
+}
+
+// ---------------------------------------------------------------------------
+// Running
+
+Value Interpreter::run()
+{
+    Frame top;
+    for (const PropertyDecl &p : program_.properties)
+        properties_.insert(p.name, eval(*p.value, top));
+    bool hasCode = false;
+    for (const StmtPtr &s : program_.top)
+        hasCode = hasCode || s->kind != StmtKind::Declaration;
+    if (!hasCode && program_.runHandler)
+        return runHandler(*program_.runHandler, {}, nullptr);
+    if (execBlock(program_.top, top) == Flow::Return)
+        return std::move(returnValue_);
+    return top.result;
+}
+
+Interpreter::Flow Interpreter::execBlock(const StmtList &body, Frame &frame)
+{
+    for (const StmtPtr &s : body) {
+        const Flow f = exec(*s, frame);
+        if (f != Flow::Normal)
+            return f;
+    }
+    return Flow::Normal;
+}
+
+Interpreter::Flow Interpreter::exec(const Stmt &s, Frame &frame)
+{
+    step(s);
+    switch (s.kind) {
+    case StmtKind::Set: {
+        Value v = eval(*s.b, frame);
+        frame.result = v;
+        assign(*s.a, std::move(v), frame);
+        return Flow::Normal;
+    }
+    case StmtKind::Copy: {
+        Value v = deepCopy(eval(*s.b, frame), *s.b);
+        frame.result = v;
+        assign(*s.a, std::move(v), frame);
+        return Flow::Normal;
+    }
+    case StmtKind::Expression:
+        frame.result = eval(*s.a, frame);
+        return Flow::Normal;
+    case StmtKind::Declaration:
+        return Flow::Normal;
+    case StmtKind::If:
+        for (const Branch &b : s.branches)
+            if (toBoolean(eval(*b.condition, frame), *b.condition))
+                return execBlock(b.body, frame);
+        return execBlock(s.elseBody, frame);
+    case StmtKind::RepeatForever:
+    case StmtKind::RepeatTimes:
+    case StmtKind::RepeatWhile:
+    case StmtKind::RepeatFrom:
+    case StmtKind::RepeatIn:
+        return execRepeat(s, frame);
+    case StmtKind::Exit:
+        return Flow::Exit;
+    case StmtKind::Return:
+        returnValue_ = s.a ? eval(*s.a, frame) : Value();
+        return Flow::Return;
+    case StmtKind::Try: {
+        try {
+            return execBlock(s.body, frame);
+        } catch (const ScriptThrow &t) {
+            if (t.fatal)
+                throw;
+            if (!s.flag)
+                return Flow::Normal;
+            if (!s.name.isEmpty())
+                writeVariable(s.name, Value::makeText(t.message), frame);
+            if (!s.name2.isEmpty())
+                writeVariable(s.name2, Value::makeInteger(t.number), frame);
+        }
+        return execBlock(s.elseBody, frame);
+    }
+    case StmtKind::Error: {
+        int number = -2700;
+        if (s.b)
+            number = int(toInteger(eval(*s.b, frame), *s.b));
+        QString message;
+        if (s.a)
+            message = toText(eval(*s.a, frame), *s.a);
+        else
+            message = number == -2700 ? QStringLiteral("An error has occurred.")
+                                      : QStringLiteral("An error of type %1 has occurred.").arg(number);
+        fail(number, message, s.pos, s.len);
+    }
+    case StmtKind::Considering: {
+        struct Restore
+        {
+            std::uint32_t &ref;
+            std::uint32_t saved;
+            ~Restore() { ref = saved; }
+        } restore{considered_, considered_};
+        considered_ = (considered_ | s.consider) & ~s.ignore;
+        return execBlock(s.body, frame);
+    }
+    case StmtKind::Log: {
+        const Value v = eval(*s.a, frame);
+        log_.push_back(v.kind == ValueKind::Text ? v.text : displayForm(v));
+        return Flow::Normal;
+    }
+    case StmtKind::Tell:
+        if (s.flag)
+            fail(errNotSupported,
+                 QStringLiteral("“tell” is not supported: scripts here work on text only and cannot control other programs."),
+                 s.pos, s.len);
+        return execBlock(s.body, frame);
+    }
+    return Flow::Normal;
+}
+
+Interpreter::Flow Interpreter::execRepeat(const Stmt &s, Frame &frame)
+{
+    auto turn = [&]() -> int {   // 0 go on, 1 leave the loop, 2 return
+        step(s);
+        const Flow f = execBlock(s.body, frame);
+        if (f == Flow::Exit)
+            return 1;
+        if (f == Flow::Return)
+            return 2;
+        return 0;
+    };
+    auto finish = [](int r) { return r == 2 ? Flow::Return : Flow::Normal; };
+
+    switch (s.kind) {
+    case StmtKind::RepeatForever:
+        for (;;)
+            if (int r = turn())
+                return finish(r);
+    case StmtKind::RepeatTimes: {
+        const std::int64_t n = toInteger(eval(*s.a, frame), *s.a);
+        for (std::int64_t k = 0; k < n; ++k)
+            if (int r = turn())
+                return finish(r);
+        return Flow::Normal;
+    }
+    case StmtKind::RepeatWhile:
+        for (;;) {
+            const bool c = toBoolean(eval(*s.a, frame), *s.a);
+            if (c == s.flag)
+                return Flow::Normal;
+            if (int r = turn())
+                return finish(r);
+        }
+    case StmtKind::RepeatFrom: {
+        const Value from = toNumber(eval(*s.a, frame), *s.a);
+        const Value to = toNumber(eval(*s.b, frame), *s.b);
+        const Value by = s.c ? toNumber(eval(*s.c, frame), *s.c) : Value::makeInteger(1);
+        if (from.kind == ValueKind::Integer && to.kind == ValueKind::Integer && by.kind == ValueKind::Integer) {
+            const std::int64_t b = by.integer;
+            for (std::int64_t k = from.integer; b >= 0 ? k <= to.integer : k >= to.integer; k += b) {
+                writeVariable(s.name, Value::makeNumber(k), frame);
+                if (int r = turn())
+                    return finish(r);
+            }
+            return Flow::Normal;
+        }
+        const double b = by.toDouble(), end = to.toDouble();
+        for (double k = from.toDouble(); b >= 0 ? k <= end : k >= end; k += b) {
+            writeVariable(s.name, Value::makeReal(k), frame);
+            if (int r = turn())
+                return finish(r);
+        }
+        return Flow::Normal;
+    }
+    case StmtKind::RepeatIn: {
+        const Value container = eval(*s.a, frame);
+        ValueList items;
+        if (container.kind == ValueKind::List) {
+            items = *container.list;
+        } else if (container.kind == ValueKind::Text) {
+            for (const text::Span &sp : text::characters(container.text))
+                items.push_back(Value::makeText(container.text.mid(sp.start, sp.length)));
+        } else {
+            cantMake(container, QStringLiteral("list"), *s.a);
+        }
+        charge(std::int64_t(items.size()) * 16, *s.a);
+        for (Value &item : items) {
+            writeVariable(s.name, std::move(item), frame);
+            if (int r = turn())
+                return finish(r);
+        }
+        return Flow::Normal;
+    }
+    default:
+        return Flow::Normal;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Variables
+
+const Value &Interpreter::readVariable(const QString &name, Frame &frame, const Expr &site)
+{
+    const Value *found = nullptr;
+    if (!frame.handler) {
+        if (program_.topLocals.contains(name)) {
+            auto it = frame.locals.constFind(name);
+            if (it != frame.locals.cend())
+                found = &it.value();
+        } else if (auto it = properties_.constFind(name); it != properties_.cend()) {
+            found = &it.value();
+        } else if (auto g = globals_.constFind(name); g != globals_.cend()) {
+            found = &g.value();
+        }
+    } else {
+        if (auto it = frame.locals.constFind(name); it != frame.locals.cend()) {
+            found = &it.value();
+        } else if (!frame.handler->locals.contains(name)) {
+            if (frame.handler->globals.contains(name) || program_.topGlobals.contains(name)) {
+                if (auto g = globals_.constFind(name); g != globals_.cend())
+                    found = &g.value();
+            }
+            if (!found)
+                if (auto p = properties_.constFind(name); p != properties_.cend())
+                    found = &p.value();
+        }
+    }
+    if (!found || found->kind == ValueKind::NoValue)
+        fail(errNotDefined, QStringLiteral("The variable %1 is not defined.").arg(name), site);
+    return *found;
+}
+
+void Interpreter::writeVariable(const QString &name, Value value, Frame &frame)
+{
+    if (!frame.handler) {
+        if (program_.topLocals.contains(name))
+            frame.locals.insert(name, std::move(value));
+        else if (auto p = properties_.find(name); p != properties_.end())
+            p.value() = std::move(value);
+        else
+            globals_.insert(name, std::move(value));
+        return;
+    }
+    const Handler &h = *frame.handler;
+    if (auto it = frame.locals.find(name); it != frame.locals.end()) {
+        it.value() = std::move(value);
+    } else if (h.locals.contains(name)) {
+        frame.locals.insert(name, std::move(value));
+    } else if (h.globals.contains(name) || program_.topGlobals.contains(name)) {
+        globals_.insert(name, std::move(value));
+    } else if (auto p = properties_.find(name); p != properties_.end()) {
+        p.value() = std::move(value);
+    } else {
+        frame.locals.insert(name, std::move(value));
+    }
+}
+
+void Interpreter::assign(const Expr &target, Value value, Frame &frame)
+{
+    switch (target.kind) {
+    case ExprKind::Var:
+        writeVariable(target.name, std::move(value), frame);
+        return;
+    case ExprKind::MyVar:
+        if (auto p = properties_.find(target.name); p != properties_.end())
+            p.value() = std::move(value);
+        else
+            globals_.insert(target.name, std::move(value));
+        return;
+    case ExprKind::Result:
+        frame.result = std::move(value);
+        return;
+    case ExprKind::Tid:
+        tids_ = std::move(value);
+        return;
+    case ExprKind::ListLiteral: {
+        if (value.kind != ValueKind::List)
+            fail(errCantSet, QStringLiteral("Can’t set a list of variables to %1.").arg(shortForm(value)), target);
+        const ValueList items = *value.list;   // the right side is fixed before any variable changes
+        if (items.size() < target.kids.size())
+            fail(errNoSuchObject,
+                 QStringLiteral("Can’t get item %1 of %2.").arg(items.size() + 1).arg(shortForm(value)), target);
+        for (size_t k = 0; k < target.kids.size(); ++k)
+            assign(*target.kids[k], items[k], frame);
+        return;
+    }
+    case ExprKind::EndRef: {
+        const Value container = eval(*target.kids[0], frame);
+        if (container.kind != ValueKind::List)
+            fail(errCantSet, QStringLiteral("Can’t set %1 of %2.").arg(target.flag ? QStringLiteral("end") : QStringLiteral("beginning"), shortForm(container)), target);
+        charge(16, target);
+        if (target.flag)
+            container.list->push_back(std::move(value));
+        else
+            container.list->insert(container.list->begin(), std::move(value));
+        return;
+    }
+    case ExprKind::Element: {
+        const Value container = eval(*target.kids[0], frame);
+        if (container.kind != ValueKind::List || target.unit() != Unit::Item)
+            fail(errCantSet, QStringLiteral("Can’t set %1 of %2 to %3.").arg(unitName(target.unit(), false), shortForm(container), shortForm(value)), target);
+        ValueList &items = *container.list;
+        const std::int64_t n = std::int64_t(items.size());
+        std::int64_t k;
+        if (target.selector == Selector::Middle)
+            k = (n + 1) / 2;
+        else
+            k = toInteger(eval(*target.kids[1], frame), *target.kids[1]);
+        const std::int64_t asked = k;
+        if (k < 0)
+            k = n + k + 1;
+        if (k < 1 || k > n)
+            fail(errNoSuchObject, QStringLiteral("Can’t set item %1 of %2.").arg(asked).arg(shortForm(container)), target);
+        items[size_t(k - 1)] = std::move(value);
+        return;
+    }
+    case ExprKind::Outside:
+        eval(target, frame);
+        return;
+    default:
+        fail(errCantSet, QStringLiteral("Can’t set this value."), target);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Coercions
+
+QStringList Interpreter::delimiters(const Expr &site)
+{
+    QStringList out;
+    if (tids_.kind == ValueKind::List) {
+        for (const Value &v : *tids_.list)
+            out.push_back(toText(v, site));
+    } else {
+        out.push_back(toText(tids_, site));
+    }
+    return out;
+}
+
+QString Interpreter::toText(const Value &v, const Expr &site, int depth)
+{
+    switch (v.kind) {
+    case ValueKind::Text: return v.text;
+    case ValueKind::Integer: return QString::number(v.integer);
+    case ValueKind::Real: return formatReal(v.real);
+    case ValueKind::Boolean: return v.boolean ? QStringLiteral("true") : QStringLiteral("false");
+    case ValueKind::Missing: return QStringLiteral("missing value");
+    case ValueKind::Class: return className(v.classId);
+    case ValueKind::List: {
+        if (depth > kMaxValueDepth)
+            fatal(errStackOverflow, QStringLiteral("Stack overflow: the list holds itself."), site.pos, site.len);
+        QString delimiter;
+        if (tids_.kind == ValueKind::List) {
+            if (!tids_.list->empty() && (*tids_.list)[0].kind != ValueKind::List)
+                delimiter = toText((*tids_.list)[0], site, depth + 1);
+        } else {
+            delimiter = toText(tids_, site, depth + 1);
+        }
+        QString out;
+        bool first = true;
+        for (const Value &item : *v.list) {
+            if (!first)
+                out += delimiter;
+            first = false;
+            out += toText(item, site, depth + 1);
+            if (out.size() > (limits_.maxMemoryBytes / 2))
+                charge(std::int64_t(out.size()) * 2, site);
+        }
+        charge(std::int64_t(out.size()) * 2, site);
+        return out;
+    }
+    case ValueKind::NoValue:
+    case ValueKind::Script:
+        break;
+    }
+    cantMake(v, QStringLiteral("text"), site);
+}
+
+Value Interpreter::toNumber(const Value &v, const Expr &site)
+{
+    switch (v.kind) {
+    case ValueKind::Integer:
+    case ValueKind::Real:
+        return v;
+    case ValueKind::Text: {
+        Value out;
+        if (parseNumber(v.text, out))
+            return out;
+        break;
+    }
+    case ValueKind::List:
+        if (v.list->size() == 1)
+            return toNumber((*v.list)[0], site);
+        break;
+    default:
+        break;
+    }
+    cantMake(v, QStringLiteral("number"), site);
+}
+
+std::int64_t Interpreter::toInteger(const Value &v, const Expr &site)
+{
+    if (v.kind == ValueKind::Boolean)
+        return v.boolean ? 1 : 0;
+    if (v.kind == ValueKind::Text || v.kind == ValueKind::List) {
+        Value n;
+        if (v.kind == ValueKind::Text ? parseNumber(v.text, n) : v.list->size() == 1) {
+            if (v.kind == ValueKind::List)
+                return toInteger((*v.list)[0], site);
+            return toInteger(n, site);
+        }
+        cantMake(v, QStringLiteral("integer"), site);
+    }
+    if (v.kind == ValueKind::Integer)
+        return v.integer;
+    if (v.kind == ValueKind::Real) {
+        const double r = roundHalfEven(v.real);
+        if (r > double(kMaxInteger) || r < double(kMinInteger) || std::isnan(r))
+            cantMake(v, QStringLiteral("integer"), site);
+        return std::int64_t(r);
+    }
+    cantMake(v, QStringLiteral("integer"), site);
+}
+
+double Interpreter::toReal(const Value &v, const Expr &site)
+{
+    return toNumber(v, site).toDouble();
+}
+
+bool Interpreter::toBoolean(const Value &v, const Expr &site)
+{
+    switch (v.kind) {
+    case ValueKind::Boolean:
+        return v.boolean;
+    case ValueKind::Text:
+        if (v.text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+            return true;
+        if (v.text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+            return false;
+        break;
+    case ValueKind::Integer:
+        if (v.integer == 0 || v.integer == 1)
+            return v.integer == 1;
+        break;
+    case ValueKind::List:
+        if (v.list->size() == 1)
+            return toBoolean((*v.list)[0], site);
+        break;
+    default:
+        break;
+    }
+    cantMake(v, QStringLiteral("boolean"), site);
+}
+
+Value Interpreter::coerce(const Value &v, ClassId to, const Expr &site)
+{
+    switch (to) {
+    case ClassId::Text:
+        if (v.kind == ValueKind::Text)
+            return v;
+        return Value::makeText(toText(v, site));
+    case ClassId::Integer:
+        return Value::makeInteger(toInteger(v, site));
+    case ClassId::Real:
+        return Value::makeReal(toReal(v, site));
+    case ClassId::Number:
+        return toNumber(v, site);
+    case ClassId::Boolean:
+        return Value::makeBoolean(toBoolean(v, site));
+    case ClassId::List:
+        if (v.kind == ValueKind::List)
+            return v;
+        charge(16, site);
+        return Value::makeList({v});
+    case ClassId::Character: {
+        const QString t = toText(v, site);
+        if (text::characterCount(t) != 1)
+            cantMake(v, QStringLiteral("character"), site);
+        return Value::makeText(t);
+    }
+    case ClassId::Class:
+        if (v.kind == ValueKind::Class)
+            return v;
+        break;
+    case ClassId::Record:
+        fail(errCoercion, QStringLiteral("Records are not supported."), site);
+    default:
+        break;
+    }
+    cantMake(v, className(to), site);
+}
+
+Value Interpreter::deepCopy(const Value &v, const Expr &site, int depth)
+{
+    if (v.kind != ValueKind::List)
+        return v;
+    if (depth > kMaxValueDepth)
+        fatal(errStackOverflow, QStringLiteral("Stack overflow: the list holds itself."), site.pos, site.len);
+    ValueList items;
+    items.reserve(v.list->size());
+    charge(std::int64_t(v.list->size()) * 16, site);
+    for (const Value &item : *v.list)
+        items.push_back(deepCopy(item, site, depth + 1));
+    return Value::makeList(std::move(items));
+}
+
+// ---------------------------------------------------------------------------
+// Comparisons
+
+bool Interpreter::valuesEqual(const Value &a, const Value &b, int depth)
+{
+    if (a.isNumber() && b.isNumber())
+        return a.toDouble() == b.toDouble();
+    if (a.kind != b.kind)
+        return false;
+    switch (a.kind) {
+    case ValueKind::Text: return text::equals(a.text, b.text, considered_);
+    case ValueKind::Boolean: return a.boolean == b.boolean;
+    case ValueKind::Class: return a.classId == b.classId;
+    case ValueKind::List: {
+        if (a.list == b.list)
+            return true;
+        if (a.list->size() != b.list->size() || depth > kMaxValueDepth)
+            return false;
+        for (size_t k = 0; k < a.list->size(); ++k)
+            if (!valuesEqual((*a.list)[k], (*b.list)[k], depth + 1))
+                return false;
+        return true;
+    }
+    default:
+        return true;   // missing value, no value, script
+    }
+}
+
+int Interpreter::compareValues(const Value &a, const Value &b, const Expr &site)
+{
+    if (a.isNumber()) {
+        const double x = a.toDouble(), y = toReal(b, site);
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    if (a.kind == ValueKind::Text)
+        return text::compare(a.text, toText(b, site), considered_);
+    fail(errCoercion, QStringLiteral("Can’t compare %1 with %2.").arg(shortForm(a), shortForm(b)), site);
+}
+
+bool Interpreter::containsValue(const Value &container, const Value &part, const Expr &site)
+{
+    if (container.kind == ValueKind::Text)
+        return text::contains(container.text, toText(part, site), considered_);
+    const Value whole = coerce(container, ClassId::List, site);
+    const Value sub = coerce(part, ClassId::List, site);
+    const ValueList &h = *whole.list, &n = *sub.list;
+    if (n.empty())
+        return true;
+    for (size_t start = 0; start + n.size() <= h.size(); ++start) {
+        bool all = true;
+        for (size_t k = 0; k < n.size() && all; ++k)
+            all = valuesEqual(h[start + k], n[k]);
+        if (all)
+            return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Expressions
+
+Value Interpreter::eval(const Expr &e, Frame &frame)
+{
+    struct DepthGuard
+    {
+        int &depth;
+        ~DepthGuard() { --depth; }
+    } guard{evalDepth_};
+    if (++evalDepth_ > kMaxEvalDepth)
+        fatal(errStackOverflow, QStringLiteral("Stack overflow: the script nests too deeply."), e.pos, e.len);
+
+    switch (e.kind) {
+    case ExprKind::Literal:
+        return e.literal;
+    case ExprKind::ListLiteral: {
+        ValueList items;
+        items.reserve(e.kids.size());
+        for (const ExprPtr &k : e.kids)
+            items.push_back(eval(*k, frame));
+        charge(std::int64_t(items.size()) * 16 + 16, e);
+        return Value::makeList(std::move(items));
+    }
+    case ExprKind::Var:
+        return readVariable(e.name, frame, e);
+    case ExprKind::MyVar: {
+        if (auto p = properties_.constFind(e.name); p != properties_.cend())
+            return p.value();
+        if (auto g = globals_.constFind(e.name); g != globals_.cend() && g->kind != ValueKind::NoValue)
+            return g.value();
+        fail(errNotDefined, QStringLiteral("The variable %1 is not defined.").arg(e.name), e);
+    }
+    case ExprKind::Me:
+        return Value::makeScript();
+    case ExprKind::Tid:
+        return tids_;
+    case ExprKind::Result:
+        if (frame.result.kind == ValueKind::NoValue)
+            fail(errNotDefined, QStringLiteral("The variable result is not defined."), e);
+        return frame.result;
+    case ExprKind::Negate: {
+        const Value v = toNumber(eval(*e.kids[0], frame), *e.kids[0]);
+        return v.kind == ValueKind::Integer ? Value::makeNumber(-v.integer) : Value::makeReal(-v.real);
+    }
+    case ExprKind::Not:
+        return Value::makeBoolean(!toBoolean(eval(*e.kids[0], frame), *e.kids[0]));
+    case ExprKind::And:
+        if (!toBoolean(eval(*e.kids[0], frame), *e.kids[0]))
+            return Value::makeBoolean(false);
+        return Value::makeBoolean(toBoolean(eval(*e.kids[1], frame), *e.kids[1]));
+    case ExprKind::Or:
+        if (toBoolean(eval(*e.kids[0], frame), *e.kids[0]))
+            return Value::makeBoolean(true);
+        return Value::makeBoolean(toBoolean(eval(*e.kids[1], frame), *e.kids[1]));
+    case ExprKind::Binary:
+        return evalBinary(e, frame);
+    case ExprKind::Coerce:
+        return coerce(eval(*e.kids[0], frame), e.classId, e);
+    case ExprKind::Element:
+        return evalElement(e, frame);
+    case ExprKind::EndRef: {
+        const Value c = eval(*e.kids[0], frame);
+        if (c.kind == ValueKind::List && !c.list->empty())
+            return e.flag ? c.list->back() : c.list->front();
+        if (c.kind == ValueKind::Text && !c.text.isEmpty()) {
+            const std::vector<text::Span> chars = text::characters(c.text);
+            const text::Span sp = e.flag ? chars.back() : chars.front();
+            return Value::makeText(c.text.mid(sp.start, sp.length));
+        }
+        fail(errNoSuchObject, QStringLiteral("Can’t get %1 of %2.").arg(e.flag ? QStringLiteral("end") : QStringLiteral("beginning"), shortForm(c)), e);
+    }
+    case ExprKind::Property:
+        return evalProperty(e, frame);
+    case ExprKind::Call:
+        return callHandler(e, frame);
+    case ExprKind::Count: {
+        const Value v = eval(*e.kids[0], frame);
+        if (v.kind == ValueKind::Text)
+            return Value::makeInteger(text::characterCount(v.text));
+        if (v.kind == ValueKind::List)
+            return Value::makeInteger(std::int64_t(v.list->size()));
+        fail(errNoSuchObject, QStringLiteral("Can’t count %1.").arg(shortForm(v)), e);
+    }
+    case ExprKind::Offset: {
+        const QString needle = toText(eval(*e.kids[0], frame), *e.kids[0]);
+        const QString hay = toText(eval(*e.kids[1], frame), *e.kids[1]);
+        return Value::makeInteger(text::offset(needle, hay, considered_));
+    }
+    case ExprKind::AsciiCharacter: {
+        const std::int64_t n = toInteger(eval(*e.kids[0], frame), *e.kids[0]);
+        if (n < 0 || n > 255)
+            fail(errCoercion, QStringLiteral("Can’t make %1 into an ASCII character.").arg(n), e);
+        const char32_t cp = text::fromMacRoman(int(n));
+        return Value::makeText(QString::fromUcs4(&cp, 1));
+    }
+    case ExprKind::AsciiNumber: {
+        const QString t = toText(eval(*e.kids[0], frame), *e.kids[0]);
+        if (t.isEmpty())
+            fail(errCoercion, QStringLiteral("Can’t get the ASCII number of an empty text."), e);
+        const char32_t cp = t[0].isHighSurrogate() && t.size() > 1 ? QChar::surrogateToUcs4(t[0], t[1]) : t[0].unicode();
+        const int code = text::toMacRoman(cp);
+        if (code < 0)
+            fail(errCoercion, QStringLiteral("“%1” has no ASCII number.").arg(t.left(t[0].isHighSurrogate() ? 2 : 1)), e);
+        return Value::makeInteger(code);
+    }
+    case ExprKind::CharacterId: {
+        const Value v = eval(*e.kids[0], frame);
+        ValueList single;
+        const ValueList *codes = &single;
+        if (v.kind == ValueKind::List)
+            codes = v.list.get();
+        else
+            single.push_back(v);
+        QString out;
+        for (const Value &c : *codes) {
+            const std::int64_t n = toInteger(c, *e.kids[0]);
+            if (n < 0 || n > 0x10FFFF || (n >= 0xD800 && n <= 0xDFFF))
+                fail(errCoercion, QStringLiteral("Can’t make character id %1.").arg(n), e);
+            const char32_t cp = char32_t(n);
+            out += QString::fromUcs4(&cp, 1);
+        }
+        charge(out.size() * 2, e);
+        return Value::makeText(out);
+    }
+    case ExprKind::Round: {
+        const Value v = toNumber(eval(*e.kids[0], frame), *e.kids[0]);
+        if (v.kind == ValueKind::Integer)
+            return v;
+        double r = v.real;
+        switch (Rounding(e.op)) {
+        case Rounding::ToNearest: r = roundHalfEven(r); break;
+        case Rounding::Up: r = std::ceil(r); break;
+        case Rounding::Down: r = std::floor(r); break;
+        case Rounding::TowardZero: r = std::trunc(r); break;
+        case Rounding::AsTaughtInSchool: r = std::round(r); break;
+        }
+        if (r > 9.0e15 || r < -9.0e15)
+            return Value::makeReal(r);
+        return Value::makeNumber(std::int64_t(r));
+    }
+    case ExprKind::Outside:
+        fail(errNotSupported,
+             QStringLiteral("“%1” is not supported: scripts here work on text only.").arg(e.name), e);
+    }
+    return Value();
+}
+
+Value Interpreter::evalBinary(const Expr &e, Frame &frame)
+{
+    const BinOp op = e.binOp();
+    const Value a = eval(*e.kids[0], frame);
+    const Value b = eval(*e.kids[1], frame);
+    const Expr &site = e;
+    switch (op) {
+    case BinOp::Concat: {
+        if (a.kind == ValueKind::Text) {
+            const QString right = b.kind == ValueKind::Text ? b.text : toText(b, *e.kids[1]);
+            charge(std::int64_t(a.text.size() + right.size()) * 2, site);
+            return Value::makeText(a.text + right);
+        }
+        ValueList items;
+        if (a.kind == ValueKind::List)
+            items = *a.list;
+        else
+            items.push_back(a);
+        if (b.kind == ValueKind::List)
+            items.insert(items.end(), b.list->begin(), b.list->end());
+        else
+            items.push_back(b);
+        charge(std::int64_t(items.size()) * 16, site);
+        return Value::makeList(std::move(items));
+    }
+    case BinOp::Add:
+    case BinOp::Sub:
+    case BinOp::Mul: {
+        const Value x = toNumber(a, *e.kids[0]), y = toNumber(b, *e.kids[1]);
+        if (x.kind == ValueKind::Integer && y.kind == ValueKind::Integer) {
+            const std::int64_t r = op == BinOp::Add ? x.integer + y.integer
+                                 : op == BinOp::Sub ? x.integer - y.integer
+                                                    : x.integer * y.integer;
+            return Value::makeNumber(r);
+        }
+        const double p = x.toDouble(), q = y.toDouble();
+        return Value::makeReal(op == BinOp::Add ? p + q : op == BinOp::Sub ? p - q : p * q);
+    }
+    case BinOp::Div: {
+        const Value x = toNumber(a, *e.kids[0]), y = toNumber(b, *e.kids[1]);
+        if (y.toDouble() == 0)
+            fail(errDivideByZero, QStringLiteral("Can’t divide %1 by zero.").arg(displayForm(x)), site);
+        return Value::makeReal(x.toDouble() / y.toDouble());
+    }
+    case BinOp::IntDiv:
+    case BinOp::Mod: {
+        const Value x = toNumber(a, *e.kids[0]), y = toNumber(b, *e.kids[1]);
+        if (y.toDouble() == 0)
+            fail(errDivideByZero, QStringLiteral("Can’t divide %1 by zero.").arg(displayForm(x)), site);
+        if (x.kind == ValueKind::Integer && y.kind == ValueKind::Integer)
+            return Value::makeNumber(op == BinOp::IntDiv ? x.integer / y.integer : x.integer % y.integer);
+        if (op == BinOp::IntDiv) {
+            const double q = std::trunc(x.toDouble() / y.toDouble());
+            if (std::fabs(q) > 9.0e15)
+                return Value::makeReal(q);
+            return Value::makeNumber(std::int64_t(q));
+        }
+        return Value::makeReal(std::fmod(x.toDouble(), y.toDouble()));
+    }
+    case BinOp::Pow: {
+        const double r = std::pow(toReal(a, *e.kids[0]), toReal(b, *e.kids[1]));
+        if (std::isnan(r) || std::isinf(r))
+            fail(errCoercion, QStringLiteral("The result of %1 ^ %2 is not a number.").arg(displayForm(a), displayForm(b)), site);
+        return Value::makeReal(r);
+    }
+    case BinOp::Eq: return Value::makeBoolean(valuesEqual(a, b));
+    case BinOp::Ne: return Value::makeBoolean(!valuesEqual(a, b));
+    case BinOp::Lt: return Value::makeBoolean(compareValues(a, b, site) < 0);
+    case BinOp::Gt: return Value::makeBoolean(compareValues(a, b, site) > 0);
+    case BinOp::Le: return Value::makeBoolean(compareValues(a, b, site) <= 0);
+    case BinOp::Ge: return Value::makeBoolean(compareValues(a, b, site) >= 0);
+    case BinOp::Contains: return Value::makeBoolean(containsValue(a, b, site));
+    case BinOp::NotContains: return Value::makeBoolean(!containsValue(a, b, site));
+    case BinOp::In: return Value::makeBoolean(containsValue(b, a, site));
+    case BinOp::NotIn: return Value::makeBoolean(!containsValue(b, a, site));
+    case BinOp::StartsWith:
+    case BinOp::EndsWith: {
+        const bool starts = op == BinOp::StartsWith;
+        if (a.kind == ValueKind::Text) {
+            const QString t = toText(b, *e.kids[1]);
+            return Value::makeBoolean(starts ? text::startsWith(a.text, t, considered_)
+                                             : text::endsWith(a.text, t, considered_));
+        }
+        const Value whole = coerce(a, ClassId::List, site), part = coerce(b, ClassId::List, site);
+        const ValueList &h = *whole.list, &n = *part.list;
+        if (n.size() > h.size())
+            return Value::makeBoolean(false);
+        const size_t base = starts ? 0 : h.size() - n.size();
+        for (size_t k = 0; k < n.size(); ++k)
+            if (!valuesEqual(h[base + k], n[k]))
+                return Value::makeBoolean(false);
+        return Value::makeBoolean(true);
+    }
+    }
+    return Value();
+}
+
+Value Interpreter::evalElement(const Expr &e, Frame &frame)
+{
+    const Value c = eval(*e.kids[0], frame);
+    const Unit unit = e.unit();
+    const bool plural = e.selector == Selector::Every || e.selector == Selector::Range;
+
+    // The elements, as spans of the text or items of the list.
+    std::vector<text::Span> spans;
+    const ValueList *items = nullptr;
+    if (c.kind == ValueKind::List && unit == Unit::Item) {
+        items = c.list.get();
+    } else if (c.kind == ValueKind::Text) {
+        switch (unit) {
+        case Unit::Item:
+        case Unit::Character:
+        case Unit::Text: spans = text::characters(c.text); break;
+        case Unit::Word: spans = text::words(c.text); break;
+        case Unit::Paragraph: spans = text::paragraphs(c.text); break;
+        case Unit::TextItem: spans = text::textItems(c.text, delimiters(e), considered_); break;
+        }
+    } else {
+        fail(errNoSuchObject, QStringLiteral("Can’t get %1 of %2.").arg(unitName(unit, plural), shortForm(c)), e);
+    }
+    const std::int64_t n = items ? std::int64_t(items->size()) : std::int64_t(spans.size());
+    auto element = [&](std::int64_t k) -> Value {   // 0-based
+        if (items)
+            return (*items)[size_t(k)];
+        return Value::makeText(c.text.mid(spans[size_t(k)].start, spans[size_t(k)].length));
+    };
+    auto resolve = [&](const Expr &indexExpr, std::int64_t &k) {
+        k = toInteger(eval(indexExpr, frame), indexExpr);
+        const std::int64_t asked = k;
+        if (k < 0)
+            k = n + k + 1;
+        if (k < 1 || k > n)
+            fail(errNoSuchObject, QStringLiteral("Can’t get %1 %2 of %3.").arg(unitName(unit, false)).arg(asked).arg(shortForm(c)), e);
+    };
+
+    switch (e.selector) {
+    case Selector::Every: {
+        ValueList out;
+        out.reserve(size_t(n));
+        charge(n * 16, e);
+        for (std::int64_t k = 0; k < n; ++k)
+            out.push_back(element(k));
+        return Value::makeList(std::move(out));
+    }
+    case Selector::Middle:
+        if (n == 0)
+            fail(errNoSuchObject, QStringLiteral("Can’t get middle %1 of %2.").arg(unitName(unit, false), shortForm(c)), e);
+        return element((n + 1) / 2 - 1);
+    case Selector::Index: {
+        std::int64_t k;
+        resolve(*e.kids[1], k);
+        return element(k - 1);
+    }
+    case Selector::Range: {
+        std::int64_t i, j;
+        resolve(*e.kids[1], i);
+        resolve(*e.kids[2], j);
+        if (i > j)
+            std::swap(i, j);
+        if (unit == Unit::Text && !items) {
+            const qsizetype from = spans[size_t(i - 1)].start;
+            const qsizetype to = spans[size_t(j - 1)].start + spans[size_t(j - 1)].length;
+            charge((to - from) * 2, e);
+            return Value::makeText(c.text.mid(from, to - from));
+        }
+        ValueList out;
+        out.reserve(size_t(j - i + 1));
+        charge((j - i + 1) * 16, e);
+        for (std::int64_t k = i; k <= j; ++k)
+            out.push_back(element(k - 1));
+        return Value::makeList(std::move(out));
+    }
+    }
+    return Value();
+}
+
+Value Interpreter::evalProperty(const Expr &e, Frame &frame)
+{
+    const Value v = eval(*e.kids[0], frame);
+    auto characterList = [&](const QString &t) {
+        ValueList out;
+        for (const text::Span &sp : text::characters(t))
+            out.push_back(Value::makeText(t.mid(sp.start, sp.length)));
+        charge(std::int64_t(out.size()) * 16, e);
+        return out;
+    };
+    switch (Prop(e.op)) {
+    case Prop::Length:
+        if (v.kind == ValueKind::Text)
+            return Value::makeInteger(text::characterCount(v.text));
+        if (v.kind == ValueKind::List)
+            return Value::makeInteger(std::int64_t(v.list->size()));
+        fail(errNoSuchObject, QStringLiteral("Can’t get length of %1.").arg(shortForm(v)), e);
+    case Prop::Class:
+        return Value::makeClass(classOf(v));
+    case Prop::Id: {
+        const QString t = toText(v, *e.kids[0]);
+        ValueList codes;
+        for (char32_t cp : t.toUcs4())
+            codes.push_back(Value::makeInteger(cp));
+        if (codes.size() == 1)
+            return codes[0];
+        charge(std::int64_t(codes.size()) * 16, e);
+        return Value::makeList(std::move(codes));
+    }
+    case Prop::Reverse: {
+        ValueList out = v.kind == ValueKind::Text ? characterList(v.text)
+                        : v.kind == ValueKind::List ? *v.list
+                                                    : ValueList{v};
+        std::reverse(out.begin(), out.end());
+        charge(std::int64_t(out.size()) * 16, e);
+        return Value::makeList(std::move(out));
+    }
+    case Prop::Rest: {
+        ValueList out = v.kind == ValueKind::Text ? characterList(v.text)
+                        : v.kind == ValueKind::List ? *v.list
+                                                    : ValueList{v};
+        if (out.empty())
+            fail(errNoSuchObject, QStringLiteral("Can’t get rest of %1.").arg(shortForm(v)), e);
+        out.erase(out.begin());
+        charge(std::int64_t(out.size()) * 16, e);
+        return Value::makeList(std::move(out));
+    }
+    case Prop::Contents:
+        return v;
+    case Prop::QuotedForm: {
+        QString t = toText(v, *e.kids[0]);
+        t.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+        charge(std::int64_t(t.size() + 2) * 2, e);
+        return Value::makeText(QLatin1Char('\'') + t + QLatin1Char('\''));
+    }
+    }
+    return Value();
+}
+
+Value Interpreter::callHandler(const Expr &e, Frame &frame)
+{
+    const Handler *h = program_.handlerByName.value(e.name, nullptr);
+    if (!h)
+        fail(errNotUnderstood, QStringLiteral("«script» doesn’t understand the “%1” message.").arg(e.name), e);
+    if (qsizetype(e.kids.size()) != h->params.size())
+        fail(errParameters,
+             QStringLiteral("The handler “%1” takes %2 parameters, but %3 were given.")
+                 .arg(h->displayName).arg(h->params.size()).arg(e.kids.size()),
+             e);
+    std::vector<Value> args;
+    args.reserve(e.kids.size());
+    for (const ExprPtr &k : e.kids)
+        args.push_back(eval(*k, frame));
+    return runHandler(*h, std::move(args), &e);
+}
+
+Value Interpreter::runHandler(const Handler &h, std::vector<Value> args, const Expr *site)
+{
+    struct DepthGuard
+    {
+        int &depth;
+        ~DepthGuard() { --depth; }
+    } guard{callDepth_};
+    if (++callDepth_ > limits_.maxCallDepth)
+        fatal(errStackOverflow,
+              QStringLiteral("Stack overflow: handlers called each other more than %1 deep.").arg(limits_.maxCallDepth),
+              site ? site->pos : h.pos, site ? site->len : h.len);
+    Frame f;
+    f.handler = &h;
+    for (qsizetype k = 0; k < h.params.size() && size_t(k) < args.size(); ++k)
+        f.locals.insert(h.params[k], std::move(args[size_t(k)]));
+    if (execBlock(h.body, f) == Flow::Return)
+        return std::move(returnValue_);
+    return f.result;
+}
+
+} // namespace quillon::applescript

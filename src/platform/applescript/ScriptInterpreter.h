@@ -1,0 +1,93 @@
+#pragma once
+
+#include "platform/applescript/AppleScript.h"
+#include "platform/applescript/ScriptAst.h"
+
+#include <QHash>
+#include <QStringList>
+
+namespace quillon::applescript {
+
+// A script error on its way up. Fatal ones (budgets) pass every `try`.
+struct ScriptThrow
+{
+    int number = -2700;
+    QString message;
+    int pos = 0;
+    int len = 0;
+    bool fatal = false;
+};
+
+// Runs one parsed program once; throws ScriptThrow on an uncaught error.
+class Interpreter
+{
+public:
+    Interpreter(const Program &program, const ScriptLimits &limits);
+
+    Value run();
+    const QStringList &log() const { return log_; }
+
+private:
+    struct Frame
+    {
+        const Handler *handler = nullptr;   // null at the top level
+        QHash<QString, Value> locals;
+        Value result;
+    };
+    enum class Flow { Normal, Exit, Return };
+
+    Flow execBlock(const StmtList &body, Frame &frame);
+    Flow exec(const Stmt &s, Frame &frame);
+    Flow execRepeat(const Stmt &s, Frame &frame);
+    Value eval(const Expr &e, Frame &frame);
+    Value evalBinary(const Expr &e, Frame &frame);
+    Value evalElement(const Expr &e, Frame &frame);
+    Value evalProperty(const Expr &e, Frame &frame);
+    Value callHandler(const Expr &e, Frame &frame);
+    Value runHandler(const Handler &h, std::vector<Value> args, const Expr *site);
+
+    const Value &readVariable(const QString &name, Frame &frame, const Expr &site);
+    void writeVariable(const QString &name, Value value, Frame &frame);
+    void assign(const Expr &target, Value value, Frame &frame);
+
+    // Coercions
+    QString toText(const Value &v, const Expr &site, int depth = 0);
+    std::int64_t toInteger(const Value &v, const Expr &site);
+    double toReal(const Value &v, const Expr &site);
+    Value toNumber(const Value &v, const Expr &site);
+    bool toBoolean(const Value &v, const Expr &site);
+    Value coerce(const Value &v, ClassId to, const Expr &site);
+    Value deepCopy(const Value &v, const Expr &site, int depth = 0);
+
+    bool valuesEqual(const Value &a, const Value &b, int depth = 0);
+    int compareValues(const Value &a, const Value &b, const Expr &site);
+    bool containsValue(const Value &container, const Value &part, const Expr &site);
+    QStringList delimiters(const Expr &site);
+
+    [[noreturn]] void fail(int number, const QString &message, const Expr &site) const;
+    [[noreturn]] void fail(int number, const QString &message, int pos, int len) const;
+    [[noreturn]] void fatal(int number, const QString &message, int pos, int len) const;
+    [[noreturn]] void cantMake(const Value &v, const QString &type, const Expr &site) const;
+    void step(const Stmt &s)
+    {
+        if (++steps_ > limits_.maxSteps)
+            overSteps(s);
+    }
+    [[noreturn]] void overSteps(const Stmt &s) const;
+    void charge(std::int64_t bytes, const Expr &site);
+
+    const Program &program_;
+    ScriptLimits limits_;
+    QHash<QString, Value> properties_;
+    QHash<QString, Value> globals_;
+    Value tids_;
+    std::uint32_t considered_ = kDefaultConsidered;
+    std::int64_t steps_ = 0;
+    std::int64_t memory_ = 0;
+    int callDepth_ = 0;
+    int evalDepth_ = 0;
+    Value returnValue_;
+    QStringList log_;
+};
+
+} // namespace quillon::applescript

@@ -1,0 +1,408 @@
+#include "platform/applescript/AppleScript.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+
+using namespace quillon::applescript;
+
+void PrintTo(const QString &s, std::ostream *os) { *os << s.toStdString(); }
+
+namespace {
+
+QString quoted(const QString &t)
+{
+    QString out = QStringLiteral("\"");
+    for (QChar c : t) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
+            out += QLatin1Char('\\');
+        out += c;
+    }
+    return out + QLatin1Char('"');
+}
+
+// Text results quoted, other results as printed, failures as "error N".
+QString outcomeOf(const QString &source)
+{
+    const ScriptOutcome o = compileAndRun(source);
+    if (!o.succeeded)
+        return QStringLiteral("error %1").arg(o.failure.number);
+    return o.kind == ResultKind::Text ? quoted(o.text) : o.text;
+}
+
+struct ScriptCase
+{
+    const char *name;
+    const char16_t *source;
+    const char16_t *expected;
+};
+
+void PrintTo(const ScriptCase &c, std::ostream *os) { *os << c.name; }
+
+class AppleScriptGrammarTest : public ::testing::TestWithParam<ScriptCase>
+{
+};
+
+TEST_P(AppleScriptGrammarTest, Evaluates)
+{
+    const ScriptCase &c = GetParam();
+    const QString source = QString::fromUtf16(c.source);
+    const ScriptOutcome o = compileAndRun(source);
+    EXPECT_EQ(outcomeOf(source), QString::fromUtf16(c.expected))
+        << c.name << "\n" << qPrintable(source) << "\n" << qPrintable(o.failure.message);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lexical, AppleScriptGrammarTest, ::testing::Values(
+    ScriptCase{"escapes", u"return \"a\\\"b\\\\c\\td\\ne\"", u"\"a\\\"b\\\\c\td\ne\""},
+    ScriptCase{"raw line break and tab kept", u"return length of \"a\nb\tc\"", u"5"},
+    ScriptCase{"comments", u"-- one\n# two\n(* three (* nested *) still *)\nreturn 1 -- after", u"1"},
+    ScriptCase{"bar identifiers", u"set |my var| to 2\nset |if| to 3\nreturn |my var| + |IF|", u"5"},
+    ScriptCase{"case-insensitive words", u"SET Total TO 5\nRETURN total", u"5"},
+    ScriptCase{"continuation", u"set x to 1 + ¬\n    2\nreturn x", u"3"},
+    ScriptCase{"curly quotes", u"return “x”", u"\"x\""},
+    ScriptCase{"numbers", u"return {1.5E3, 2.0, 10000.0, 1 / 3, 0.0001, 0.001, 536870911 + 1, -2.5E-7}",
+               u"{1500.0, 2.0, 1.0E+4, 0.333333333333, 1.0E-4, 0.001, 5.36870912E+8, -2.5E-7}"},
+    ScriptCase{"unknown escape", u"return \"a\\q\"", u"error -2740"},
+    ScriptCase{"unterminated text", u"return \"abc", u"error -2741"},
+    ScriptCase{"unterminated comment", u"(* open\nreturn 1", u"error -2741"}));
+
+INSTANTIATE_TEST_SUITE_P(Values, AppleScriptGrammarTest, ::testing::Values(
+    ScriptCase{"literals", u"return {1, \"a\", true, false, missing value, 2.5, {}}", u"{1, \"a\", true, false, missing value, 2.5, {}}"},
+    ScriptCase{"predefined texts", u"return id of (space & tab & return & linefeed & quote)", u"{32, 9, 13, 10, 34}"},
+    ScriptCase{"pi", u"return round (pi * 100)", u"314"},
+    ScriptCase{"result", u"3 + 4\nreturn result", u"7"},
+    ScriptCase{"script result without return", u"set x to 2\nx * 3", u"6"},
+    ScriptCase{"delimiters start empty", u"return AppleScript's text item delimiters", u"{\"\"}"},
+    ScriptCase{"set shares lists", u"set a to {1}\nset b to a\nset end of b to 2\nreturn a", u"{1, 2}"},
+    ScriptCase{"copy copies lists", u"set a to {1, {2}}\ncopy a to b\nset end of item 2 of b to 3\nreturn a", u"{1, {2}}"},
+    ScriptCase{"class constants", u"return {class of \"a\", class of 1, class of 1.5, class of {}, class of true, class of text}",
+               u"{text, integer, real, list, boolean, class}"},
+    ScriptCase{"class comparison", u"return class of \"a\" is string", u"true"}));
+
+INSTANTIATE_TEST_SUITE_P(Statements, AppleScriptGrammarTest, ::testing::Values(
+    ScriptCase{"set patterns swap", u"set {a, b} to {1, 2}\nset {a, b} to {b, a}\nreturn {a, b}", u"{2, 1}"},
+    ScriptCase{"set item of list", u"set L to {1, 2, 3}\nset item 2 of L to 9\nset item -1 of L to 8\nreturn L", u"{1, 9, 8}"},
+    ScriptCase{"set end and beginning", u"set L to {2}\nset end of L to 3\nset beginning of L to 1\ncopy 4 to end of L\nreturn L", u"{1, 2, 3, 4}"},
+    ScriptCase{"set item out of range", u"set L to {1}\nset item 3 of L to 0", u"error -1728"},
+    ScriptCase{"set character of text", u"set s to \"abc\"\nset character 1 of s to \"x\"", u"error -10006"},
+    ScriptCase{"global seen by handler", u"global g\nset g to 1\non bump()\n  set g to g + 1\nend bump\nbump()\nbump()\nreturn g", u"3"},
+    ScriptCase{"handler global declaration", u"set g to 5\non f()\n  global g\n  return g * 2\nend f\nreturn f()", u"10"},
+    ScriptCase{"top-level variable hidden from handlers", u"set x to 1\non f()\n  return x\nend f\nreturn f()", u"error -2753"},
+    ScriptCase{"handler locals are fresh", u"on f()\n  set y to 1\n  return y\nend f\nf()\nreturn y", u"error -2753"},
+    ScriptCase{"property", u"property p : 10\non f()\n  set p to p + 1\n  return p\nend f\nf()\nreturn f()", u"12"},
+    ScriptCase{"local at top level", u"local x\nset x to 4\nreturn x", u"4"},
+    ScriptCase{"if one line", u"if 1 < 2 then return \"yes\"\nreturn \"no\"", u"\"yes\""},
+    ScriptCase{"if else if else", u"set r to {}\nrepeat with n in {1, 2, 3}\n  if n = 1 then\n    set end of r to \"one\"\n  else if n = 2 then\n    set end of r to \"two\"\n  else\n    set end of r to \"many\"\n  end if\nend repeat\nreturn r", u"{\"one\", \"two\", \"many\"}"},
+    ScriptCase{"if without then", u"if true\n  return 1\nend", u"1"},
+    ScriptCase{"repeat forever exit", u"set n to 0\nrepeat\n  set n to n + 1\n  if n = 5 then exit repeat\nend repeat\nreturn n", u"5"},
+    ScriptCase{"repeat times", u"set s to \"\"\nrepeat 3 times\n  set s to s & \"a\"\nend repeat\nreturn s", u"\"aaa\""},
+    ScriptCase{"repeat while and until", u"set n to 0\nrepeat while n < 3\n  set n to n + 1\nend repeat\nrepeat until n ≥ 10\n  set n to n * 2\nend repeat\nreturn n", u"12"},
+    ScriptCase{"repeat from to by", u"set r to {}\nrepeat with i from 1 to 10 by 4\n  set end of r to i\nend repeat\nrepeat with i from 3 to 1 by -1\n  set end of r to i\nend repeat\nreturn r", u"{1, 5, 9, 3, 2, 1}"},
+    ScriptCase{"repeat from does not run backwards", u"set n to 0\nrepeat with i from 3 to 1\n  set n to n + 1\nend repeat\nreturn n", u"0"},
+    ScriptCase{"repeat in list and text", u"set r to {}\nrepeat with x in {1, 2}\n  set end of r to x * 10\nend repeat\nrepeat with c in \"ab\"\n  set end of r to c\nend repeat\nreturn r", u"{10, 20, \"a\", \"b\"}"},
+    ScriptCase{"return from loop in handler", u"on find(L, v)\n  repeat with i from 1 to count L\n    if item i of L = v then return i\n  end repeat\n  return 0\nend find\nreturn {find({5, 6, 7}, 6), find({}, 1)}", u"{2, 0}"},
+    ScriptCase{"recursion", u"on fact(n)\n  if n ≤ 1 then return 1\n  return n * fact(n - 1)\nend fact\nreturn fact(10)", u"3628800"},
+    ScriptCase{"handler with to and my", u"to twice(x)\n  return x * 2\nend twice\nreturn my twice(4) + (twice(1) of me)", u"10"},
+    ScriptCase{"wrong argument count", u"on f(a)\n  return a\nend f\nreturn f(1, 2)", u"error -1721"},
+    ScriptCase{"unknown handler", u"return nothere(1)", u"error -1708"},
+    ScriptCase{"try on error with number", u"try\n  error \"boom\" number 42\non error m number n\n  return m & \"/\" & n\nend try", u"\"boom/42\""},
+    ScriptCase{"try catches run-time errors", u"try\n  set x to item 5 of {1}\non error errText number errNum\n  return errNum\nend try", u"-1728"},
+    ScriptCase{"try without handler", u"try\n  error \"x\"\nend try\nreturn 1", u"1"},
+    ScriptCase{"uncaught error", u"error \"bad\" number 42", u"error 42"},
+    ScriptCase{"error rethrown", u"try\n  1 / 0\non error m number n\n  error \"again\" number n\nend try", u"error -2701"},
+    ScriptCase{"considering case", u"considering case\n  return {\"A\" = \"a\", \"abc\" contains \"B\"}\nend considering", u"{false, false}"},
+    ScriptCase{"case ignored by default", u"return {\"A\" = \"a\", \"abc\" contains \"B\", \"ABC\" starts with \"ab\"}", u"{true, true, true}"},
+    ScriptCase{"ignoring white space and punctuation", u"ignoring white space and punctuation\n  return \"a b.c\" = \"abc\"\nend ignoring", u"true"},
+    ScriptCase{"ignoring hyphens", u"ignoring hyphens\n  return \"re-do\" = \"redo\"\nend ignoring", u"true"},
+    ScriptCase{"ignoring diacriticals", u"ignoring diacriticals\n  return {\"café\" = \"cafe\", \"Ü\" = \"u\"}\nend ignoring", u"{true, true}"},
+    ScriptCase{"numeric strings", u"set plain to \"file10\" > \"file9\"\nconsidering numeric strings\n  return {plain, \"file10\" > \"file9\"}\nend considering", u"{false, true}"},
+    ScriptCase{"considering but ignoring", u"considering case but ignoring white space\n  return {\"A B\" = \"AB\", \"A\" = \"a\"}\nend considering", u"{true, false}"},
+    ScriptCase{"considering restored", u"considering case\n  set x to 1\nend considering\nreturn \"A\" = \"a\"", u"true"},
+    ScriptCase{"log", u"log \"x\"\nreturn 1", u"1"},
+    ScriptCase{"tell me", u"on f()\n  return 3\nend f\ntell me to f()", u"3"},
+    ScriptCase{"with timeout", u"with timeout of 5 seconds\n  set x to 1\nend timeout\nreturn x", u"1"}));
+
+INSTANTIATE_TEST_SUITE_P(Expressions, AppleScriptGrammarTest, ::testing::Values(
+    ScriptCase{"arithmetic", u"return {7 / 2, 7 div 2, 7 mod 2, -7 mod 2, 2 ^ 3, -7 div 2, 7.5 mod 2}", u"{3.5, 3, 1, -1, 8.0, -3, 1.5}"},
+    ScriptCase{"precedence", u"return {2 + 3 * 4, (2 + 3) * 4, 2 * 3 ^ 2, -2 ^ 2, 10 - 2 - 3}", u"{14, 20, 18.0, 4.0, 5}"},
+    ScriptCase{"text in arithmetic", u"return \"3\" + 4", u"7"},
+    ScriptCase{"divide by zero", u"return 1 / 0", u"error -2701"},
+    ScriptCase{"concatenation rules", u"return {\"a\" & 1, 1 & \"a\", {1} & {2, 3}, \"a\" & {1, 2}, 1 & 2}", u"{\"a1\", {1, \"a\"}, {1, 2, 3}, \"a12\", {1, 2}}"},
+    ScriptCase{"concatenation below arithmetic", u"return \"n\" & 1 + 2", u"\"n3\""},
+    ScriptCase{"coercions", u"return {\"12\" as integer, 3.5 as integer, 2.5 as integer, 1.0 as text, \"1.5\" as real, \"3\" as number, 5 as list, \"TRUE\" as boolean, 7 as string, 12 as Unicode text, 2.0 as integer, true as integer}",
+               u"{12, 4, 2, \"1.0\", 1.5, 3, {5}, true, \"7\", \"12\", 2, 1}"},
+    ScriptCase{"failed coercion", u"return \"abc\" as integer", u"error -1700"},
+    ScriptCase{"list as text uses delimiters", u"set AppleScript's text item delimiters to \"-\"\nreturn {1, \"b\", 2.5} as text", u"\"1-b-2.5\""},
+    ScriptCase{"english comparisons", u"return {2 is less than 3, 3 is greater than or equal to 3, \"a\" comes before \"b\", 1 is not equal to 2, 2 ≤ 2, 3 is not less than 4, \"b\" comes after \"a\", 2 isn't 3, 5 does not equal 5, 4 >= 5, 1 ≠ 1, 3 is less than or equal to 2, 2 equals 2.0, 6 is greater than 5, 2 doesn't equal 3}",
+               u"{true, true, true, true, true, false, true, true, false, false, false, false, true, true, true}"},
+    ScriptCase{"containment", u"return {\"hello\" contains \"ELL\", \"x\" is in \"xyz\", {1, 2, 3} contains {2, 3}, 2 is in {1, 2}, \"hello\" starts with \"he\", \"hello\" begins with \"x\", \"hello\" ends with \"lo\", \"abc\" does not contain \"d\", {1, 2} does not contain 1, 3 is not in {1}, {1, 2, 3} starts with 1, {1, 2} ends with {2}}",
+               u"{true, true, true, true, true, false, true, true, false, true, true, true}"},
+    ScriptCase{"mixed comparison coerces the right side", u"return {\"10\" < 9, 9 < \"10\"}", u"{true, true}"},
+    ScriptCase{"number equals text is false", u"return 1 = \"1\"", u"false"},
+    ScriptCase{"short circuit", u"return {false and (1 / 0 = 1), true or (1 / 0 = 1), not (1 = 2)}", u"{false, true, true}"},
+    ScriptCase{"boolean needs boolean", u"return 3 and true", u"error -1700"},
+    ScriptCase{"possessive", u"set s to \"abc\"\nset L to {4, 5}\nreturn {s's length, L's item 2, AppleScript's text item delimiters}", u"{3, 5, {\"\"}}"}));
+
+INSTANTIATE_TEST_SUITE_P(Elements, AppleScriptGrammarTest, ::testing::Values(
+    ScriptCase{"characters are grapheme clusters", u"set s to \"he\u0301llo \U0001F468\u200D\U0001F469\u200D\U0001F467\"\nreturn {length of s, character 2 of s = \"e\u0301\", count characters of s}", u"{7, true, 7}"},
+    ScriptCase{"character ranges", u"return {characters 2 thru 3 of \"abcd\", text 2 thru -2 of \"abcd\", text 3 thru 1 of \"abcd\", character -1 of \"abc\"}", u"{{\"b\", \"c\"}, \"bc\", \"abc\", \"c\"}"},
+    ScriptCase{"words", u"return {word 2 of \"Hello, big world\", words of \"it's a dog's life\", count words of \"\"}", u"{\"big\", {\"it's\", \"a\", \"dog's\", \"life\"}, 0}"},
+    ScriptCase{"paragraphs", u"set t to \"a\" & return & \"b\" & linefeed & \"c\" & return & linefeed & \"d\"\nreturn {paragraph 2 of t, count paragraphs of t, paragraphs of t}", u"{\"b\", 4, {\"a\", \"b\", \"c\", \"d\"}}"},
+    ScriptCase{"text items", u"set AppleScript's text item delimiters to \"-\"\nreturn {text items of \"a-b--c\", text item 2 of \"x-y\", text items 2 thru -1 of \"p-q-r\"}", u"{{\"a\", \"b\", \"\", \"c\"}, \"y\", {\"q\", \"r\"}}"},
+    ScriptCase{"text items ignore case by default", u"set text item delimiters to \"x\"\nset a to text items of \"aXbxc\"\nconsidering case\n  set b to text items of \"aXbxc\"\nend considering\nreturn {a, b}", u"{{\"a\", \"b\", \"c\"}, {\"aXb\", \"c\"}}"},
+    ScriptCase{"several delimiters", u"set AppleScript's text item delimiters to {\"-\", \"_\"}\nreturn text items of \"a-b_c\"", u"{\"a\", \"b\", \"c\"}"},
+    ScriptCase{"empty delimiter splits characters", u"return text items of \"ab\"", u"{\"a\", \"b\"}"},
+    ScriptCase{"items", u"set L to {1, 2, 3, 4}\nreturn {items 2 thru 3 of L, item -1 of L, every item of L, items of {}}", u"{{2, 3}, 4, {1, 2, 3, 4}, {}}"},
+    ScriptCase{"ordinals", u"set L to {\"a\", \"b\", \"c\", \"d\", \"e\"}\nreturn {first item of L, second item of L, third item of L, last item of L, 4th item of L, middle item of L, tenth item of (L & L)}", u"{\"a\", \"b\", \"c\", \"e\", \"d\", \"c\", \"e\"}"},
+    ScriptCase{"every character", u"return every character of \"ab\"", u"{\"a\", \"b\"}"},
+    ScriptCase{"element chains", u"return character 1 of word 2 of \"big red fox\"", u"\"r\""},
+    ScriptCase{"item out of range", u"return item 5 of {1}", u"error -1728"},
+    ScriptCase{"index zero", u"return character 0 of \"abc\"", u"error -1728"},
+    ScriptCase{"reverse rest length count", u"return {reverse of {1, 2, 3}, rest of {1, 2, 3}, length of \"abc\", length of {1}, count {1, 2}, count of \"abc\", number of items in {1, 2}, count characters of \"hé\"}", u"{{3, 2, 1}, {2, 3}, 3, 1, 2, 3, 2, 2}"},
+    ScriptCase{"reverse of text", u"set AppleScript's text item delimiters to \"\"\nreturn (reverse of characters of \"abc\") as text", u"\"cba\""},
+    ScriptCase{"end of and beginning of", u"return {end of {1, 2}, beginning of {1, 2}}", u"{2, 1}"},
+    ScriptCase{"offset", u"return {offset of \"c\" in \"abcabc\", offset of \"z\" in \"abc\", offset of \"B\" in \"abc\", offset of \"l\" in \"he\u0301llo\"}", u"{3, 0, 2, 3}"},
+    ScriptCase{"character codes", u"return {ASCII character 65, ASCII number \"a\", character id 233, id of \"A\", id of \"ab\", ASCII character 128, ASCII number \"€\", character id {72, 105}}",
+               u"{\"A\", 97, \"é\", 65, {97, 98}, \"Ä\", 219, \"Hi\"}"},
+    ScriptCase{"round", u"return {round 2.5, round 3.5, round 2.5 rounding up, round -2.5 rounding as taught in school, round 2.7 rounding down, round -2.7 rounding toward zero, round 2.4 rounding to nearest, round 7}", u"{2, 4, 3, -3, 2, -2, 2, 7}"},
+    ScriptCase{"quoted form", u"return quoted form of \"it's\"", u"\"'it'\\\\''s'\""},
+    ScriptCase{"contents of", u"return contents of {1}", u"{1}"}));
+
+INSTANTIATE_TEST_SUITE_P(Outside, AppleScriptGrammarTest, ::testing::Values(
+    ScriptCase{"do shell script", u"do shell script \"ls\"", u"error -10004"},
+    ScriptCase{"tell application one line", u"tell application \"Finder\" to set x to name of file 1", u"error -10004"},
+    ScriptCase{"tell application block in foreign terms", u"tell application \"Finder\"\n  set n to name of every file of desktop whose name ends with \".txt\"\n  tell window 1\n    close\n  end tell\nend tell", u"error -10004"},
+    ScriptCase{"current date", u"set d to current date", u"error -10004"},
+    ScriptCase{"display dialog", u"display dialog \"x\" buttons {\"OK\"} default button 1", u"error -10004"},
+    ScriptCase{"clipboard", u"set the clipboard to \"x\"", u"error -10004"},
+    ScriptCase{"path to", u"return POSIX path of (path to desktop)", u"error -10004"},
+    ScriptCase{"file access", u"set f to open for access file \"x\" with write permission", u"error -10004"},
+    ScriptCase{"run script", u"run script \"1\"", u"error -10004"},
+    ScriptCase{"never run when not reached", u"if false then do shell script \"rm -rf ~\"\nreturn 1", u"1"},
+    ScriptCase{"caught like any error", u"try\n  do shell script \"ls\"\non error m number n\n  return n\nend try", u"-10004"},
+    ScriptCase{"words that name variables", u"set file to \"a\"\nset path to \"b\"\nset date to \"c\"\nreturn file & path & date", u"\"abc\""}));
+
+INSTANTIATE_TEST_SUITE_P(Syntax, AppleScriptGrammarTest, ::testing::Values(
+    ScriptCase{"missing value after to", u"set x to", u"error -2741"},
+    ScriptCase{"missing end if", u"if true then\n  return 1", u"error -2741"},
+    ScriptCase{"mismatched end", u"repeat 2 times\nend if", u"error -2741"},
+    ScriptCase{"exit outside loop", u"exit repeat", u"error -2740"},
+    ScriptCase{"handler inside block", u"if true then\n  on f()\n  end f\nend if", u"error -2740"},
+    ScriptCase{"records are not supported", u"return {a:1}", u"error -2740"},
+    ScriptCase{"unknown token", u"return 1 @ 2", u"error -2740"},
+    ScriptCase{"not a target", u"set 1 + 2 to 3", u"error -10006"},
+    ScriptCase{"a later syntax error stops everything", u"error \"ran\" number 1\nset x to (1 +", u"error -2741"}));
+
+ScriptOutcome runWithName(const QString &name, const QString &code, int index = 1)
+{
+    QString header;
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString noExt = dot > 0 ? name.left(dot) : name;
+    const QString ext = dot > 0 ? name.mid(dot + 1) : QString();
+    auto lit = [](QString v) {
+        v.replace(QLatin1String("\\"), QLatin1String("\\\\"));
+        v.replace(QLatin1String("\""), QLatin1String("\\\""));
+        return QLatin1Char('"') + v + QLatin1Char('"');
+    };
+    header += QStringLiteral("set alteredFileName to %1\n").arg(lit(name));
+    header += QStringLiteral("set alteredFileNameNoExt to %1\n").arg(lit(noExt));
+    header += QStringLiteral("set alteredFileExtension to %1\n").arg(lit(ext));
+    header += QStringLiteral("set fileIndex to %1\n").arg(index);
+    header += QStringLiteral("set ruleResult to alteredFileName\n");
+    return compileAndRun(header + code + QStringLiteral("\nreturn ruleResult"));
+}
+
+struct RenameCase
+{
+    const char *name;
+    const char16_t *code;
+    const char16_t *before;
+    int index;
+    const char16_t *after;
+};
+
+void PrintTo(const RenameCase &c, std::ostream *os) { *os << c.name; }
+
+class AppleScriptRenamingTest : public ::testing::TestWithParam<RenameCase>
+{
+};
+
+TEST_P(AppleScriptRenamingTest, GivesTheName)
+{
+    const RenameCase &c = GetParam();
+    const ScriptOutcome o = runWithName(QString::fromUtf16(c.before), QString::fromUtf16(c.code), c.index);
+    ASSERT_TRUE(o.succeeded) << c.name << ": " << qPrintable(o.failure.description());
+    ASSERT_EQ(o.kind, ResultKind::Text);
+    EXPECT_EQ(o.text, QString::fromUtf16(c.after)) << c.name;
+}
+
+const char16_t kSwap[] =
+    u"set AppleScript's text item delimiters to \" - \"\n"
+    u"set parts to text items of alteredFileNameNoExt\n"
+    u"set AppleScript's text item delimiters to \"\"\n"
+    u"if (count parts) = 2 then\n"
+    u"  set ruleResult to item 2 of parts & \" - \" & item 1 of parts & \".\" & alteredFileExtension\n"
+    u"end if";
+
+const char16_t kDate[] =
+    u"if alteredFileName starts with \"20\" and character 5 of alteredFileName is \"-\" then\n"
+    u"  set oldDelims to AppleScript's text item delimiters\n"
+    u"  set AppleScript's text item delimiters to \"-\"\n"
+    u"  set {y, m, d} to text items 1 thru 3 of (text 1 thru 10 of alteredFileName)\n"
+    u"  set AppleScript's text item delimiters to oldDelims\n"
+    u"  set ruleResult to d & \".\" & m & \".\" & y & text 11 thru -1 of alteredFileName\n"
+    u"end if";
+
+const char16_t kTitleCase[] =
+    u"on upperChar(c)\n"
+    u"  set n to id of c\n"
+    u"  if n ≥ 97 and n ≤ 122 then return character id (n - 32)\n"
+    u"  return c\n"
+    u"end upperChar\n"
+    u"on titleCase(s)\n"
+    u"  set out to \"\"\n"
+    u"  set prev to \" \"\n"
+    u"  repeat with c in characters of s\n"
+    u"    if prev is \" \" then\n"
+    u"      set out to out & upperChar(c)\n"
+    u"    else\n"
+    u"      set out to out & c\n"
+    u"    end if\n"
+    u"    set prev to c\n"
+    u"  end repeat\n"
+    u"  return out\n"
+    u"end titleCase\n"
+    u"set ruleResult to titleCase(alteredFileNameNoExt) & \".\" & alteredFileExtension";
+
+const char16_t kReplace[] =
+    u"on replaceText(t, find, repl)\n"
+    u"  set saved to AppleScript's text item delimiters\n"
+    u"  set AppleScript's text item delimiters to find\n"
+    u"  set parts to every text item of t\n"
+    u"  set AppleScript's text item delimiters to repl\n"
+    u"  set t to parts as text\n"
+    u"  set AppleScript's text item delimiters to saved\n"
+    u"  return t\n"
+    u"end replaceText\n"
+    u"set ruleResult to replaceText(alteredFileName, \" \", \"_\")";
+
+INSTANTIATE_TEST_SUITE_P(Scripts, AppleScriptRenamingTest, ::testing::Values(
+    RenameCase{"index suffix", u"set ruleResult to alteredFileNameNoExt & \"_\" & fileIndex & \".\" & alteredFileExtension", u"photo.jpg", 3, u"photo_3.jpg"},
+    RenameCase{"zero padding", u"set ruleResult to text -3 thru -1 of (\"000\" & fileIndex) & \" \" & alteredFileName", u"photo.jpg", 7, u"007 photo.jpg"},
+    RenameCase{"padding keeps long numbers", u"set n to fileIndex as text\nrepeat while length of n < 3\n  set n to \"0\" & n\nend repeat\nset ruleResult to n & \"-\" & alteredFileName", u"a.txt", 1234, u"1234-a.txt"},
+    RenameCase{"delimiter replace", kReplace, u"my summer trip.jpg", 1, u"my_summer_trip.jpg"},
+    RenameCase{"swap artist and title", kSwap, u"Artist - Title.mp3", 1, u"Title - Artist.mp3"},
+    RenameCase{"swap leaves other names", kSwap, u"Just a title.mp3", 1, u"Just a title.mp3"},
+    RenameCase{"leading date", kDate, u"2023-07-14 Holiday.jpg", 1, u"14.07.2023 Holiday.jpg"},
+    RenameCase{"leading date absent", kDate, u"Holiday.jpg", 1, u"Holiday.jpg"},
+    RenameCase{"considering case matches", u"considering case\n  if alteredFileName starts with \"IMG_\" then set ruleResult to \"Photo_\" & text 5 thru -1 of alteredFileName\nend considering", u"IMG_1.jpg", 1, u"Photo_1.jpg"},
+    RenameCase{"considering case skips", u"considering case\n  if alteredFileName starts with \"IMG_\" then set ruleResult to \"Photo_\" & text 5 thru -1 of alteredFileName\nend considering", u"img_2.jpg", 1, u"img_2.jpg"},
+    RenameCase{"handlers title case", kTitleCase, u"my summer trip.jpg", 1, u"My Summer Trip.jpg"},
+    RenameCase{"strip copy suffix", u"if alteredFileNameNoExt ends with \" copy\" then set ruleResult to text 1 thru -6 of alteredFileNameNoExt & \".\" & alteredFileExtension", u"Report copy.pdf", 1, u"Report.pdf"},
+    RenameCase{"remove digits", u"set out to \"\"\nrepeat with c in characters of alteredFileNameNoExt\n  if c is not in \"0123456789\" then set out to out & c\nend repeat\nset ruleResult to out & \".\" & alteredFileExtension", u"a1b22c.txt", 1, u"abc.txt"},
+    RenameCase{"quote and backslash survive", u"set ruleResult to \"[\" & alteredFileName & \"]\"", u"say \"hi\\there\".txt", 1, u"[say \"hi\\there\".txt]"},
+    RenameCase{"unicode name", u"set ruleResult to ((count characters of alteredFileNameNoExt) as text) & \" \" & alteredFileName", u"Ve\u0301lo \U0001F6B2.png", 1, u"6 Ve\u0301lo \U0001F6B2.png"},
+    RenameCase{"early return decides", u"return \"fixed.txt\"", u"x.txt", 1, u"fixed.txt"}));
+
+TEST(AppleScriptTest, SyntaxErrorRangeAndDescription)
+{
+    const QString source = QStringLiteral("set x to 1\nset y to 2 +\nreturn y");
+    const ScriptOutcome o = compileAndRun(source);
+    ASSERT_FALSE(o.succeeded);
+    EXPECT_EQ(o.failure.number, -2741);
+    EXPECT_EQ(o.failure.message, QStringLiteral("Expected expression but found end of line."));
+    EXPECT_EQ(o.failure.rangeStart, 23);
+    EXPECT_EQ(source.at(23), QLatin1Char('\n'));
+    EXPECT_EQ(o.failure.description(),
+              QStringLiteral("{\n"
+                             "    ErrorBriefMessage = \"Expected expression but found end of line.\";\n"
+                             "    ErrorMessage = \"Expected expression but found end of line.\";\n"
+                             "    ErrorNumber = \"-2741\";\n"
+                             "    ErrorRange = \"{23, 1}\";\n"
+                             "}"));
+}
+
+TEST(AppleScriptTest, RunTimeErrorNamesTheVariableAndItsPlace)
+{
+    const QString source = QStringLiteral("set a to 1\nreturn a + missingOne");
+    const ScriptOutcome o = compileAndRun(source);
+    ASSERT_FALSE(o.succeeded);
+    EXPECT_EQ(o.failure.number, -2753);
+    EXPECT_EQ(o.failure.message, QStringLiteral("The variable missingone is not defined."));
+    EXPECT_EQ(source.mid(o.failure.rangeStart, o.failure.rangeLength), QStringLiteral("missingOne"));
+}
+
+TEST(AppleScriptTest, ResultKinds)
+{
+    EXPECT_EQ(compileAndRun(QStringLiteral("return \"a\"")).kind, ResultKind::Text);
+    EXPECT_EQ(compileAndRun(QStringLiteral("return 1")).kind, ResultKind::Integer);
+    EXPECT_EQ(compileAndRun(QStringLiteral("return 1.5")).kind, ResultKind::Real);
+    EXPECT_EQ(compileAndRun(QStringLiteral("return {}")).kind, ResultKind::List);
+    EXPECT_EQ(compileAndRun(QStringLiteral("return true")).kind, ResultKind::Boolean);
+    EXPECT_EQ(compileAndRun(QStringLiteral("return missing value")).kind, ResultKind::MissingValue);
+    const ScriptOutcome none = compileAndRun(QStringLiteral("return"));
+    EXPECT_TRUE(none.succeeded);
+    EXPECT_EQ(none.kind, ResultKind::NoValue);
+    EXPECT_FALSE(none.isText());
+}
+
+TEST(AppleScriptTest, LogCollectsLines)
+{
+    const ScriptOutcome o = compileAndRun(QStringLiteral("log \"one\"\nlog {1, \"a\"}"));
+    EXPECT_EQ(o.log, QStringList({QStringLiteral("one"), QStringLiteral("{1, \"a\"}")}));
+}
+
+TEST(AppleScriptTest, EveryRunStartsFresh)
+{
+    const QString source = QStringLiteral("property n : 0\nset n to n + 1\nset AppleScript's text item delimiters to \"-\"\nreturn n");
+    EXPECT_EQ(compileAndRun(source).text, QStringLiteral("1"));
+    EXPECT_EQ(compileAndRun(source).text, QStringLiteral("1"));
+    EXPECT_EQ(compileAndRun(QStringLiteral("return {1, 2} as text")).text, QStringLiteral("12"));
+}
+
+struct BudgetCase
+{
+    const char *name;
+    const char16_t *source;
+    int number;
+};
+
+void PrintTo(const BudgetCase &c, std::ostream *os) { *os << c.name; }
+
+class AppleScriptBudgetTest : public ::testing::TestWithParam<BudgetCase>
+{
+};
+
+TEST_P(AppleScriptBudgetTest, EndsAsAFailure)
+{
+    const BudgetCase &c = GetParam();
+    QElapsedTimer timer;
+    timer.start();
+    const ScriptOutcome o = compileAndRun(QString::fromUtf16(c.source));
+    ASSERT_FALSE(o.succeeded) << c.name;
+    EXPECT_EQ(o.failure.number, c.number) << c.name << ": " << qPrintable(o.failure.message);
+    EXPECT_LT(timer.elapsed(), 5000) << c.name;   // generous: only catches a budget that never trips
+}
+
+INSTANTIATE_TEST_SUITE_P(Budgets, AppleScriptBudgetTest, ::testing::Values(
+    BudgetCase{"endless repeat", u"repeat\nend repeat", -1712},
+    BudgetCase{"endless repeat with work", u"set n to 0\nrepeat while true\n  set n to n + 1\nend repeat", -1712},
+    BudgetCase{"try cannot swallow the step limit", u"repeat\n  try\n    set x to 1\n  on error\n  end try\nend repeat", -1712},
+    BudgetCase{"huge counted loop", u"repeat with i from 1 to 500000000\nend repeat", -1712},
+    BudgetCase{"endless recursion", u"on f(n)\n  return f(n + 1)\nend f\nreturn f(1)", -2706},
+    BudgetCase{"recursion inside try", u"on f(n)\n  try\n    return f(n + 1)\n  on error\n    return 0\n  end try\nend f\nreturn f(1)", -2706},
+    BudgetCase{"doubling text", u"set s to \"x\"\nrepeat\n  set s to s & s\nend repeat", -108},
+    BudgetCase{"growing list", u"set L to {1}\nrepeat\n  set L to L & L\nend repeat", -108},
+    BudgetCase{"list that holds itself", u"set L to {1}\nset end of L to L\nreturn L as text", -2706}));
+
+TEST(AppleScriptTest, CustomLimitsApply)
+{
+    ScriptLimits limits;
+    limits.maxSteps = 10;
+    const ScriptOutcome o = compileAndRun(QStringLiteral("repeat 20 times\nend repeat"), limits);
+    ASSERT_FALSE(o.succeeded);
+    EXPECT_EQ(o.failure.number, -1712);
+    EXPECT_TRUE(compileAndRun(QStringLiteral("repeat 5 times\nend repeat\nreturn 1"), limits).succeeded);
+}
+
+} // namespace
