@@ -2,6 +2,7 @@
 
 #include "engine/rules/RenamingRuleAddSequence.h"
 #include "engine/rules/RenamingRuleAddText.h"
+#include "engine/rules/RenamingRuleAppleScript.h"
 #include "engine/rules/RenamingRuleConvertCase.h"
 #include "engine/rules/RenamingRuleFixSpaces.h"
 #include "engine/rules/RenamingRuleMoveText.h"
@@ -31,6 +32,7 @@ QList<RuleKind> builtinRuleKinds()
         {QStringLiteral("RenamingRuleTranslit"), [] { return std::make_shared<RenamingRuleTranslit>(); }},
         {QStringLiteral("RenamingRuleAddSequence"), [] { return std::make_shared<RenamingRuleAddSequence>(); }},
         {QStringLiteral("RenamingRuleRegEx"), [] { return std::make_shared<RenamingRuleRegEx>(); }},
+        {QStringLiteral("RenamingRuleAppleScript"), [] { return std::make_shared<RenamingRuleAppleScript>(); }},
         {QStringLiteral("RenamingRuleUserDlgInput"), [] { return std::make_shared<RenamingRuleUserDlgInput>(); }},
     };
 }

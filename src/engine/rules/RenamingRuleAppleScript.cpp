@@ -1,0 +1,106 @@
+#include "engine/rules/RenamingRuleAppleScript.h"
+
+#include "platform/PathUtil.h"
+#include "platform/applescript/AppleScript.h"
+
+namespace quillon {
+
+namespace {
+
+// A string literal that holds exactly `value`: backslashes doubled first,
+// then quotes escaped.
+void appendSetText(QString &out, QLatin1StringView variable, const QString &value)
+{
+    out += QLatin1String("set ");
+    out += variable;
+    out += QLatin1String(" to \"");
+    QString escaped = value;
+    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    escaped.replace(QLatin1Char('"'), QLatin1String("\\\""));
+    out += escaped;
+    out += QLatin1String("\"\n");
+}
+
+} // namespace
+
+RenamingRuleAppleScript::RenamingRuleAppleScript()
+{
+    initOptions();
+    setName(QStringLiteral("AppleScript"));
+}
+
+QString RenamingRuleAppleScript::defaultCode()
+{
+    return QStringLiteral(
+        "-- My AppleScript - by: Me\n"
+        "\n"
+        "-- Available variables:\n"
+        "--     alteredFileName/alteredFileNameFull: processed filename till preceding rule.\n"
+        "--     originalFileName/originalFileNameFull: unprocessed filename.\n"
+        "--     alteredFileNameNoExt/alteredFileNameFullNoExt/originalFileNameNoExt/originalFileNameFullNoExt: unprocessed filename.\n"
+        "--     alteredFileExtension/originalFileExtension: File extension only.\n"
+        "--     fileIndex: location in file preview table.\n"
+        "--     isFolder: true if it is a folder, false if it is a file.\n"
+        "--     ruleResult: rule output string.\n");
+}
+
+const QList<RenamingRule::OptionSpec> &RenamingRuleAppleScript::optionSpecs() const
+{
+    static const QList<OptionSpec> specs = {
+        {QStringLiteral("appleScriptCode"), OptionType::Text, defaultCode()},
+        {QStringLiteral("no_observe_checkImage"), OptionType::Text, kImageOK},
+        {QStringLiteral("no_observe_lastErrorStatus"), OptionType::Integer, qint64(-1)},
+        {QStringLiteral("no_observe_lastErrorString"), OptionType::Text, QString()},
+    };
+    return specs;
+}
+
+QString RenamingRuleAppleScript::scriptText(const QString &name, const File &file, const FileList &files) const
+{
+    const QString &itemPath = file.resourceUrlPath();
+    const QString alteredFull = path::appendingPathComponent(path::deletingLastPathComponent(itemPath), name);
+    const QString original = path::lastPathComponent(itemPath);
+    const qsizetype index = indexOfFile(files, &file);
+
+    const QString code = appleScriptCode();
+    QString out;
+    out.reserve(code.size() + 6 * itemPath.size() + 4 * name.size() + 400);
+    appendSetText(out, QLatin1StringView("alteredFileName"), name);
+    appendSetText(out, QLatin1StringView("alteredFileNameFull"), alteredFull);
+    appendSetText(out, QLatin1StringView("originalFileName"), original);
+    appendSetText(out, QLatin1StringView("originalFileNameFull"), itemPath);
+    appendSetText(out, QLatin1StringView("alteredFileNameNoExt"), path::deletingPathExtension(name));
+    appendSetText(out, QLatin1StringView("alteredFileNameFullNoExt"), path::deletingPathExtension(alteredFull));
+    appendSetText(out, QLatin1StringView("originalFileNameNoExt"), path::deletingPathExtension(original));
+    appendSetText(out, QLatin1StringView("originalFileNameFullNoExt"), path::deletingPathExtension(itemPath));
+    appendSetText(out, QLatin1StringView("alteredFileExtension"), path::pathExtension(name));
+    appendSetText(out, QLatin1StringView("originalFileExtension"), path::pathExtension(itemPath));
+    out += QLatin1String("set fileIndex to ");
+    out += QString::number(quint64(index + 1));
+    out += QLatin1String("\nset isFolder to ");
+    out += file.isFolder() ? QLatin1String("true") : QLatin1String("false");
+    out += QLatin1String("\nset ruleResult to alteredFileName\n");
+    out += code;
+    out += QLatin1String("\nreturn ruleResult");
+    return out;
+}
+
+QString RenamingRuleAppleScript::applyRuleWithString(const QString &name, const File &file, const FileList &files)
+{
+    const applescript::ScriptOutcome outcome = applescript::compileAndRun(scriptText(name, file, files));
+    if (!outcome.succeeded) {
+        if (lastErrorStatus() != 1) {
+            setOptionAt(LastErrorStatus, qint64(1));
+            setOptionAt(CheckImage, kImageError);
+        }
+        setOptionAt(LastErrorString, outcome.failure.description());
+        return name;
+    }
+    if (lastErrorStatus() != 0) {
+        setOptionAt(LastErrorStatus, qint64(0));
+        setOptionAt(CheckImage, kImageOK);
+    }
+    return outcome.kind == applescript::ResultKind::Text ? outcome.text : QString();
+}
+
+} // namespace quillon

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "engine/RenamingRule.h"
+
+namespace quillon {
+
+// Runs the user's script once per item, after a header of variables that
+// describe the item; the script's text result is the new name. The status
+// of the last run is kept in the three "no_observe_" options.
+class RenamingRuleAppleScript : public RenamingRule
+{
+public:
+    enum Option : int {
+        AppleScriptCode,
+        CheckImage,
+        LastErrorStatus,
+        LastErrorString,
+    };
+
+    // Names of the status images; the windows map them to pictures.
+    static inline const QString kImageOK = QStringLiteral("AppleScriptOK");
+    static inline const QString kImageError = QStringLiteral("AppleScriptError");
+
+    RenamingRuleAppleScript();
+
+    QString className() const override { return QStringLiteral("RenamingRuleAppleScript"); }
+    const QList<OptionSpec> &optionSpecs() const override;
+    QString applyRuleWithString(const QString &name, const File &file, const FileList &files) override;
+    bool shouldIgnoreFileExtension() const override { return false; }
+
+    QString appleScriptCode() const { return textAt(AppleScriptCode); }
+    void setAppleScriptCode(const QString &code) { setOptionAt(AppleScriptCode, code); }
+    // -1 never run since creation or loading, 0 last run succeeded, 1 it failed.
+    qint64 lastErrorStatus() const { return integerAt(LastErrorStatus); }
+    QString lastErrorString() const { return textAt(LastErrorString); }
+    QString checkImageName() const { return textAt(CheckImage); }
+
+    static QString defaultCode();
+    // The whole text the runner is given for one item.
+    QString scriptText(const QString &name, const File &file, const FileList &files) const;
+};
+
+} // namespace quillon
