@@ -2,6 +2,7 @@
 
 #include <unicode/locid.h>
 #include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
 #include <algorithm>
@@ -31,7 +32,36 @@ struct CachedFormatter
     int next = 0;
 };
 
+std::unique_ptr<icu::SimpleDateFormat> makeFormatter(const QString &pattern, const icu::Locale &locale)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    auto format = std::make_unique<icu::SimpleDateFormat>(toIcu(pattern), locale, status);
+    if (U_FAILURE(status))
+        return nullptr;
+    return format;
+}
+
+QString format(icu::SimpleDateFormat &formatter, qint64 ms)
+{
+    icu::UnicodeString out;
+    formatter.format(static_cast<UDate>(ms), out);
+    return QString::fromUtf16(reinterpret_cast<const char16_t *>(out.getBuffer()), out.length());
+}
+
 } // namespace
+
+QString formatDateWithPatternUncached(const QDateTime &moment, const QString &pattern, const QString &localeId)
+{
+    if (!moment.isValid())
+        return {};
+    const icu::Locale locale = localeId.isEmpty() ? icu::Locale::getDefault()
+                                                  : icu::Locale(localeId.toUtf8().constData());
+    std::unique_ptr<icu::SimpleDateFormat> formatter = makeFormatter(pattern, locale);
+    if (!formatter)
+        return {};
+    formatter->adoptTimeZone(icu::TimeZone::createDefault());
+    return format(*formatter, moment.toMSecsSinceEpoch());
+}
 
 QString formatDateWithPattern(const QDateTime &moment, const QString &pattern)
 {
@@ -39,12 +69,11 @@ QString formatDateWithPattern(const QDateTime &moment, const QString &pattern)
         return {};
     thread_local CachedFormatter cache;
     if (!cache.format || cache.pattern != pattern) {
-        UErrorCode status = U_ZERO_ERROR;
-        auto format = std::make_unique<icu::SimpleDateFormat>(toIcu(pattern), icu::Locale::getDefault(), status);
-        if (U_FAILURE(status))
+        std::unique_ptr<icu::SimpleDateFormat> formatter = makeFormatter(pattern, icu::Locale::getDefault());
+        if (!formatter)
             return {};
         cache.pattern = pattern;
-        cache.format = std::move(format);
+        cache.format = std::move(formatter);
         cache.recentCount = 0;
     }
     const qint64 ms = moment.toMSecsSinceEpoch();
@@ -52,9 +81,7 @@ QString formatDateWithPattern(const QDateTime &moment, const QString &pattern)
         if (cache.recentMoments[i] == ms)
             return cache.recentTexts[i];
     }
-    icu::UnicodeString out;
-    cache.format->format(static_cast<UDate>(ms), out);
-    QString text = QString::fromUtf16(reinterpret_cast<const char16_t *>(out.getBuffer()), out.length());
+    QString text = format(*cache.format, ms);
     cache.recentMoments[cache.next] = ms;
     cache.recentTexts[cache.next] = text;
     cache.next = (cache.next + 1) % CachedFormatter::kRecent;

@@ -1,26 +1,12 @@
 #include "util/KVDate.h"
 
-#include <unicode/locid.h>
-#include <unicode/smpdtfmt.h>
-#include <unicode/timezone.h>
-#include <unicode/unistr.h>
-
-#include <memory>
+#include "platform/DateFormat.h"
 
 namespace quillon {
 
 QString KVDate::formatDate(const QDateTime &date, const QString &pattern, const QString &localeId)
 {
-    const icu::Locale locale = localeId.isEmpty() ? icu::Locale::getDefault()
-                                                  : icu::Locale(localeId.toUtf8().constData());
-    UErrorCode status = U_ZERO_ERROR;
-    icu::SimpleDateFormat format(icu::UnicodeString(pattern.utf16(), int32_t(pattern.size())), locale, status);
-    if (U_FAILURE(status))
-        return {};
-    format.adoptTimeZone(icu::TimeZone::createDefault());
-    icu::UnicodeString out;
-    format.format(UDate(date.toMSecsSinceEpoch()), out);
-    return QString::fromUtf16(out.getBuffer(), out.length());
+    return formatDateWithPatternUncached(date, pattern, localeId);
 }
 
 QString KVDate::formattedStringForDate(const QDateTime &date)
