@@ -26,6 +26,12 @@ struct Regex::Impl
     // before the matcher so that it outlives it.
     icu::UnicodeString input;
     std::unique_ptr<icu::RegexMatcher> matcher;
+    bool hitLimit = false;
+
+    void noteStatus(UErrorCode status)
+    {
+        hitLimit = status == U_REGEX_TIME_OUT || status == U_REGEX_STACK_OVERFLOW;
+    }
 
     // Resetting keeps the time and stack limits.
     void resetTo(const QString &text)
@@ -73,10 +79,16 @@ std::optional<QString> Regex::replaceAll(const QString &input, const QString &re
     }
     if (U_SUCCESS(status))
         d->matcher->appendTail(out);
+    d->noteStatus(status);
     d->resetTo(QString());
     if (U_FAILURE(status))
         return std::nullopt;
     return fromIcu(out);
+}
+
+bool Regex::lastCallHitLimit() const
+{
+    return d->hitLimit;
 }
 
 std::optional<Regex::Groups> Regex::firstMatch(const QString &input)
@@ -96,6 +108,7 @@ std::optional<Regex::Groups> Regex::firstMatch(const QString &input)
         if (U_SUCCESS(status))
             groups = std::move(list);
     }
+    d->noteStatus(status);
     d->resetTo(QString());
     return groups;
 }

@@ -35,6 +35,9 @@ public:
     using Groups = QList<std::optional<QString>>;
     std::optional<Groups> firstMatch(const QString &input);
 
+    // Whether the last call stopped at the time or stack limit.
+    bool lastCallHitLimit() const;
+
 private:
     struct Impl;
     explicit Regex(std::unique_ptr<Impl> impl);

@@ -81,6 +81,25 @@ TEST(RegExRuleKind, CatastrophicBacktrackingTimesOutAndLeavesTheName)
     }
 }
 
+TEST(RegExRuleKind, RunawayPatternStopsMatchingForTheRestOfThePass)
+{
+    RenamingRuleRegEx rule;
+    setOptions(rule, regex(u"x|(a+)+$", u"y"));
+    const QString runaway = u"x"_qs + QString(40, u'a') + u"!x"_qs;
+    FileList files;
+    for (int i = 0; i < 4; ++i)
+        files.append(File::fromPath(u"/tmp/"_qs + runaway, false));
+    files.append(File::fromPath(u"/tmp/-x-"_qs, false));
+    rule.prepareForPass(files);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(rule.applyRuleWithString(runaway, *files[i], files), runaway);
+    // Three limit hits in this pass: the short name is left as it is too.
+    EXPECT_EQ(rule.applyRuleWithString(u"-x-"_qs, *files[4], files), u"-x-"_qs);
+    // The next pass tries again.
+    rule.prepareForPass(files);
+    EXPECT_EQ(rule.applyRuleWithString(u"-x-"_qs, *files[4], files), u"-y-"_qs);
+}
+
 TEST(RegExRuleKind, CompilesOncePerPatternAndFollowsChanges)
 {
     RenamingRuleRegEx rule;

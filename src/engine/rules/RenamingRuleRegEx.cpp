@@ -48,12 +48,14 @@ Regex *RenamingRuleRegEx::compiledPattern()
         compiledFor_ = pattern;
         compiledCaseInsensitive_ = caseInsensitive;
         compileTried_ = true;
+        limitHits_ = 0;
     }
     return compiled_.get();
 }
 
 void RenamingRuleRegEx::prepareForPass(const FileList &)
 {
+    limitHits_ = 0;
     compiledPattern();
 }
 
@@ -62,9 +64,12 @@ QString RenamingRuleRegEx::applyRuleWithString(const QString &name, const File &
     // An empty or absent pattern, one that does not compile, a template error
     // and a time-out all leave the name as it is.
     Regex *regex = compiledPattern();
-    if (!regex)
+    if (!regex || limitHits_ >= kLimitHitsPerPass)
         return name;
-    return regex->replaceAll(name, parseAttrStringWithTokens(optionAt(CustomWithText), file)).value_or(name);
+    std::optional<QString> replaced = regex->replaceAll(name, parseAttrStringWithTokens(optionAt(CustomWithText), file));
+    if (regex->lastCallHitLimit())
+        ++limitHits_;
+    return replaced.value_or(name);
 }
 
 bool RenamingRuleRegEx::shouldIgnoreFileExtension() const

@@ -38,7 +38,13 @@ private:
     // compile; compiled again only when the pattern or the case option changes.
     Regex *compiledPattern();
 
+    // A pattern that ran into its limits this many times in one pass leaves
+    // the remaining names of the pass unchanged without matching, so that a
+    // runaway pattern cannot hold the window for minutes.
+    static constexpr int kLimitHitsPerPass = 3;
+
     std::unique_ptr<Regex> compiled_;
+    int limitHits_ = 0;
     QString compiledFor_;
     bool compiledCaseInsensitive_ = false;
     bool compileTried_ = false;
