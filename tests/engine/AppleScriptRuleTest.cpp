@@ -1,0 +1,236 @@
+#include "engine/PreviewPass.h"
+#include "engine/RuleRegistry.h"
+#include "engine/rules/RenamingRuleAppleScript.h"
+#include "platform/KeyedArchiver.h"
+#include "platform/KeyedUnarchiver.h"
+#include "support/TempTree.h"
+
+#include <gtest/gtest.h>
+
+using namespace quillon;
+using namespace quillon::testing;
+
+namespace {
+
+struct CountingDelegate : RenamingRuleDelegate
+{
+    int changes = 0;
+    void didChangeRuleSettings() override { ++changes; }
+};
+
+// Items that need not exist: the rule reads only their paths.
+FileList items(std::initializer_list<const char16_t *> paths, bool folders = false)
+{
+    FileList files;
+    for (const char16_t *p : paths)
+        files.append(File::fromPath(QString::fromUtf16(p), folders));
+    return files;
+}
+
+QStringList applyToAll(RenamingRuleAppleScript &rule, const FileList &files)
+{
+    QStringList out;
+    for (const FilePtr &f : files)
+        out.append(rule.applyRuleWithString(f->resourceLastComponent(), *f, files));
+    return out;
+}
+
+} // namespace
+
+TEST(AppleScriptRule, CreationValues)
+{
+    RenamingRuleAppleScript rule;
+    EXPECT_EQ(rule.name(), u"AppleScript"_qs);
+    EXPECT_EQ(rule.className(), u"RenamingRuleAppleScript"_qs);
+    EXPECT_FALSE(rule.shouldIgnoreFileExtension());
+    EXPECT_EQ(rule.lastErrorStatus(), -1);
+    EXPECT_EQ(rule.checkImageName(), u"AppleScriptOK"_qs);
+    EXPECT_EQ(rule.lastErrorString(), QString());
+    EXPECT_EQ(rule.archivedOptionNames(), QStringList{u"appleScriptCode"_qs});
+    const QStringList lines = rule.appleScriptCode().split(u'\n');
+    ASSERT_EQ(lines.size(), 11); // ten lines, each ended by a line feed
+    EXPECT_EQ(lines[0], u"-- My AppleScript - by: Me"_qs);
+    EXPECT_EQ(lines[1], QString());
+    EXPECT_EQ(lines[9], u"--     ruleResult: rule output string."_qs);
+    EXPECT_EQ(lines[10], QString());
+    for (int i = 3; i <= 9; ++i)
+        EXPECT_TRUE(lines[i].startsWith(u"--     "_qs)) << i;
+    EXPECT_TRUE(RuleRegistry::shared().contains(u"RenamingRuleAppleScript"_qs));
+}
+
+TEST(AppleScriptRule, TemplateLeavesNamesAndSucceeds)
+{
+    RenamingRuleAppleScript rule;
+    const FileList files = items({u"/d/a.txt", u"/d/say \"hi\\\".txt"});
+    EXPECT_EQ(applyToAll(rule, files), (QStringList{u"a.txt"_qs, u"say \"hi\\\".txt"_qs}));
+    EXPECT_EQ(rule.lastErrorStatus(), 0);
+    EXPECT_EQ(rule.checkImageName(), u"AppleScriptOK"_qs);
+}
+
+TEST(AppleScriptRule, IndexSuffixNeedsTheExtensionBack)
+{
+    RenamingRuleAppleScript rule;
+    rule.setAppleScriptCode(u"set ruleResult to originalFileNameNoExt & \"-\" & fileIndex"_qs);
+    EXPECT_EQ(applyToAll(rule, items({u"/d/a.txt", u"/d/b.txt"})), (QStringList{u"a-1"_qs, u"b-2"_qs}));
+}
+
+TEST(AppleScriptRule, HeaderEscapesBackslashesBeforeQuotes)
+{
+    RenamingRuleAppleScript rule;
+    rule.setAppleScriptCode(u"-- code"_qs);
+    const FileList files = items({u"/x/a\\\"b.tar.gz"});
+    const QString script = rule.scriptText(u"n\\\"m.png"_qs, *files[0], files);
+    EXPECT_EQ(script,
+              u"set alteredFileName to \"n\\\\\\\"m.png\"\n"
+              u"set alteredFileNameFull to \"/x/n\\\\\\\"m.png\"\n"
+              u"set originalFileName to \"a\\\\\\\"b.tar.gz\"\n"
+              u"set originalFileNameFull to \"/x/a\\\\\\\"b.tar.gz\"\n"
+              u"set alteredFileNameNoExt to \"n\\\\\\\"m\"\n"
+              u"set alteredFileNameFullNoExt to \"/x/n\\\\\\\"m\"\n"
+              u"set originalFileNameNoExt to \"a\\\\\\\"b.tar\"\n"
+              u"set originalFileNameFullNoExt to \"/x/a\\\\\\\"b.tar\"\n"
+              u"set alteredFileExtension to \"png\"\n"
+              u"set originalFileExtension to \"gz\"\n"
+              u"set fileIndex to 1\n"
+              u"set isFolder to false\n"
+              u"set ruleResult to alteredFileName\n"
+              u"-- code\n"
+              u"return ruleResult"_qs);
+}
+
+TEST(AppleScriptRule, VariablesHoldTheExactValues)
+{
+    RenamingRuleAppleScript rule;
+    rule.setAppleScriptCode(
+        u"set AppleScript's text item delimiters to \"|\"\n"
+        u"set ruleResult to {alteredFileName, alteredFileNameFull, originalFileName, originalFileNameFull, "
+        u"alteredFileNameNoExt, alteredFileNameFullNoExt, originalFileNameNoExt, originalFileNameFullNoExt, "
+        u"alteredFileExtension, originalFileExtension, fileIndex, isFolder} as text"_qs);
+    const FileList files = items({u"/tmp/other.txt", u"/tmp/dir/say \"hi\\there\".jpg"});
+    EXPECT_EQ(rule.applyRuleWithString(u"new \"q\\.png"_qs, *files[1], files),
+              u"new \"q\\.png|/tmp/dir/new \"q\\.png|say \"hi\\there\".jpg|/tmp/dir/say \"hi\\there\".jpg|"
+              u"new \"q\\|/tmp/dir/new \"q\\|say \"hi\\there\"|/tmp/dir/say \"hi\\there\"|png|jpg|2|false"_qs);
+    EXPECT_EQ(rule.lastErrorStatus(), 0);
+}
+
+TEST(AppleScriptRule, FolderItems)
+{
+    RenamingRuleAppleScript rule;
+    rule.setAppleScriptCode(u"set ruleResult to (isFolder as text) & \",\" & alteredFileExtension"_qs);
+    EXPECT_EQ(applyToAll(rule, items({u"/d/Photos", u"/d/2019.Trip"}, true)),
+              (QStringList{u"true,"_qs, u"true,Trip"_qs}));
+}
+
+TEST(AppleScriptRule, SyntaxErrorThenCorrection)
+{
+    RenamingRuleAppleScript rule;
+    const FileList files = items({u"/d/a.txt", u"/d/b.txt"});
+    rule.setAppleScriptCode(u"set ruleResult to (\"x\" &"_qs);
+    EXPECT_EQ(applyToAll(rule, files), (QStringList{u"a.txt"_qs, u"b.txt"_qs}));
+    EXPECT_EQ(rule.lastErrorStatus(), 1);
+    EXPECT_EQ(rule.checkImageName(), u"AppleScriptError"_qs);
+    EXPECT_TRUE(rule.lastErrorString().contains(u"ErrorNumber = \"-2741\";"_qs)) << qPrintable(rule.lastErrorString());
+    EXPECT_TRUE(rule.lastErrorString().contains(u"ErrorMessage = "_qs));
+
+    const QString errorText = rule.lastErrorString();
+    rule.setAppleScriptCode(u"set ruleResult to \"x\" & alteredFileName"_qs);
+    EXPECT_EQ(applyToAll(rule, files), (QStringList{u"xa.txt"_qs, u"xb.txt"_qs}));
+    EXPECT_EQ(rule.lastErrorStatus(), 0);
+    EXPECT_EQ(rule.checkImageName(), u"AppleScriptOK"_qs);
+    EXPECT_EQ(rule.lastErrorString(), errorText); // kept after a success
+}
+
+TEST(AppleScriptRule, LastRunDecidesTheStatusAndTheLastFailureTheText)
+{
+    RenamingRuleAppleScript rule;
+    rule.setAppleScriptCode(u"if fileIndex = 1 then error \"first fails\" number 7"_qs);
+    EXPECT_EQ(applyToAll(rule, items({u"/d/a.txt", u"/d/b.txt"})), (QStringList{u"a.txt"_qs, u"b.txt"_qs}));
+    EXPECT_EQ(rule.lastErrorStatus(), 0);
+    EXPECT_TRUE(rule.lastErrorString().contains(u"first fails"_qs));
+    EXPECT_TRUE(rule.lastErrorString().contains(u"ErrorNumber = 7;"_qs));
+}
+
+TEST(AppleScriptRule, NonTextResultsGiveTheEmptyName)
+{
+    RenamingRuleAppleScript rule;
+    const FileList files = items({u"/d/a.txt"});
+    for (const char16_t *code : {u"return 42", u"return {\"a\"}", u"return true", u"return"}) {
+        rule.setAppleScriptCode(QString::fromUtf16(code));
+        EXPECT_EQ(rule.applyRuleWithString(u"a.txt"_qs, *files[0], files), QString()) << qPrintable(QString::fromUtf16(code));
+        EXPECT_EQ(rule.lastErrorStatus(), 0);
+    }
+}
+
+TEST(AppleScriptRule, EndlessLoopFailsAndLeavesTheName)
+{
+    RenamingRuleAppleScript rule;
+    rule.setAppleScriptCode(u"repeat\nend repeat"_qs);
+    const FileList files = items({u"/d/a.txt"});
+    EXPECT_EQ(rule.applyRuleWithString(u"a.txt"_qs, *files[0], files), u"a.txt"_qs);
+    EXPECT_EQ(rule.lastErrorStatus(), 1);
+    EXPECT_TRUE(rule.lastErrorString().contains(u"-1712"_qs));
+}
+
+TEST(AppleScriptRule, OutsideCommandsFailAsErrors)
+{
+    RenamingRuleAppleScript rule;
+    rule.setAppleScriptCode(u"set ruleResult to do shell script \"echo hacked\""_qs);
+    const FileList files = items({u"/d/a.txt"});
+    EXPECT_EQ(rule.applyRuleWithString(u"a.txt"_qs, *files[0], files), u"a.txt"_qs);
+    EXPECT_EQ(rule.lastErrorStatus(), 1);
+    EXPECT_TRUE(rule.lastErrorString().contains(u"not supported"_qs));
+}
+
+TEST(AppleScriptRule, StatusPropertiesNeverSetOffAPass)
+{
+    RenamingRuleAppleScript rule;
+    CountingDelegate delegate;
+    rule.setDelegate(&delegate);
+    const FileList files = items({u"/d/a.txt"});
+    rule.setOption(u"no_observe_lastErrorStatus"_qs, qint64(5));
+    rule.setOption(u"no_observe_lastErrorString"_qs, u"x"_qs);
+    rule.setOption(u"no_observe_checkImage"_qs, u"AppleScriptError"_qs);
+    rule.applyRuleWithString(u"a.txt"_qs, *files[0], files);          // status to 0
+    rule.setOptionAt(RenamingRuleAppleScript::AppleScriptCode, u"error"_qs); // observed
+    EXPECT_EQ(delegate.changes, 1);
+    rule.applyRuleWithString(u"a.txt"_qs, *files[0], files);          // status to 1
+    EXPECT_EQ(rule.lastErrorStatus(), 1);
+    EXPECT_EQ(delegate.changes, 1);
+    rule.setDelegate(nullptr);
+}
+
+TEST(AppleScriptRule, LoadedRuleStartsUnrunAndStaysSoWithoutItems)
+{
+    RenamingRuleAppleScript original;
+    original.setAppleScriptCode(u"error"_qs);
+    const FileList one = items({u"/d/a.txt"});
+    original.applyRuleWithString(u"a.txt"_qs, *one[0], one);
+    ASSERT_EQ(original.lastErrorStatus(), 1);
+
+    auto shared = std::shared_ptr<RenamingRule>(&original, [](RenamingRule *) {});
+    const QByteArray bytes = KeyedArchiver::archivedDataWithRootObject(QVariant::fromValue(KeyedCodingPtr(shared)));
+    ASSERT_FALSE(bytes.isEmpty());
+    const auto loaded = std::dynamic_pointer_cast<RenamingRuleAppleScript>(RenamingRule::fromArchivedValue(
+        KeyedUnarchiver::unarchiveObjectWithData(bytes, RenamingRule::archiveClasses())));
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->appleScriptCode(), u"error"_qs);
+    EXPECT_EQ(loaded->lastErrorStatus(), -1);
+    EXPECT_EQ(loaded->checkImageName(), u"AppleScriptOK"_qs);
+    EXPECT_EQ(loaded->lastErrorString(), QString());
+
+    FileList none;
+    PreviewPass::run(none, {loaded}, u"-"_qs);
+    EXPECT_EQ(loaded->lastErrorStatus(), -1);
+}
+
+TEST(AppleScriptRule, PreviewPassGivesEmptyNameForNonText)
+{
+    TempTree tree;
+    FileList files{File::fromPath(tree.file(u"a.txt"_qs), false), File::fromPath(tree.file(u"b.txt"_qs), false)};
+    auto rule = std::make_shared<RenamingRuleAppleScript>();
+    rule->setAppleScriptCode(u"if fileIndex = 2 then return 2\nset ruleResult to \"new-\" & alteredFileName"_qs);
+    PreviewPass::run(files, {rule}, u"-"_qs);
+    EXPECT_EQ(files[0]->lastRuleResults().last(), u"new-a.txt"_qs);
+    EXPECT_EQ(files[1]->renamingState(), RenamingState::SkippedEmptyName);
+    EXPECT_EQ(rule->lastErrorStatus(), 0);
+}
