@@ -14,10 +14,11 @@ void appendSetText(QString &out, QLatin1StringView variable, const QString &valu
     out += QLatin1String("set ");
     out += variable;
     out += QLatin1String(" to \"");
-    QString escaped = value;
-    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    escaped.replace(QLatin1Char('"'), QLatin1String("\\\""));
-    out += escaped;
+    for (QChar c : value) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('"'))
+            out += QLatin1Char('\\');
+        out += c;
+    }
     out += QLatin1String("\"\n");
 }
 

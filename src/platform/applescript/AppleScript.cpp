@@ -83,11 +83,12 @@ ScriptOutcome compileAndRun(const QString &source, const ScriptLimits &limits)
         const Value v = interpreter.run();
         outcome.succeeded = true;
         outcome.kind = resultKind(v);
-        outcome.text = v.kind == ValueKind::Text ? v.text : displayForm(v);
+        // Deep copies: literal texts point into `source`.
+        outcome.text = v.kind == ValueKind::Text ? QString(v.text.constData(), v.text.size()) : displayForm(v);
     } catch (const ScriptThrow &t) {
         outcome.failure.number = t.number;
-        outcome.failure.message = t.message;
-        outcome.failure.briefMessage = t.message;
+        outcome.failure.message = QString(t.message.constData(), t.message.size());
+        outcome.failure.briefMessage = outcome.failure.message;
         outcome.failure.rangeStart = t.pos;
         outcome.failure.rangeLength = t.len;
     } catch (const std::bad_alloc &) {
@@ -95,7 +96,8 @@ ScriptOutcome compileAndRun(const QString &source, const ScriptLimits &limits)
         outcome.failure.message = QStringLiteral("The script ran out of memory.");
         outcome.failure.briefMessage = outcome.failure.message;
     }
-    outcome.log = interpreter.log();
+    for (const QString &line : interpreter.log())
+        outcome.log.append(QString(line.constData(), line.size()));
     return outcome;
 }
 

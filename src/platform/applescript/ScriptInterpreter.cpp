@@ -50,6 +50,7 @@ QString shortForm(const Value &v)
 Interpreter::Interpreter(const Program &program, const ScriptLimits &limits) : program_(program), limits_(limits)
 {
     tids_ = Value::makeList({Value::makeText(QString())});
+    globals_.reserve(32);
 }
 
 // ---------------------------------------------------------------------------

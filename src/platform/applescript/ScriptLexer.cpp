@@ -1,17 +1,54 @@
 #include "platform/applescript/ScriptLexer.h"
 
+#include <cstring>
 #include <string_view>
-#include <unordered_map>
 
 namespace quillon::applescript {
 
 namespace {
 
-const std::unordered_map<std::string_view, Kw> &keywordTable()
+// Open-addressing table of the keywords, hashed by their lower-case bytes.
+struct KeywordTable
 {
-    static const std::unordered_map<std::string_view, Kw> table = [] {
-        std::unordered_map<std::string_view, Kw> t;
-#define QUILLON_AS_KW_MAP(id, word) t.emplace(std::string_view(word), Kw::id);
+    static constexpr std::uint32_t kSize = 1024;
+    struct Slot
+    {
+        std::string_view word;
+        Kw kw = Kw::None;
+    };
+    Slot slots[kSize];
+
+    static std::uint32_t hash(const char *s, size_t n)
+    {
+        std::uint32_t h = 2166136261u;
+        for (size_t i = 0; i < n; ++i)
+            h = (h ^ std::uint8_t(s[i])) * 16777619u;
+        return h;
+    }
+    void insert(std::string_view word, Kw kw)
+    {
+        std::uint32_t i = hash(word.data(), word.size()) & (kSize - 1);
+        while (slots[i].kw != Kw::None)
+            i = (i + 1) & (kSize - 1);
+        slots[i] = {word, kw};
+    }
+    Kw find(const char *s, size_t n) const
+    {
+        std::uint32_t i = hash(s, n) & (kSize - 1);
+        while (slots[i].kw != Kw::None) {
+            if (slots[i].word.size() == n && std::memcmp(slots[i].word.data(), s, n) == 0)
+                return slots[i].kw;
+            i = (i + 1) & (kSize - 1);
+        }
+        return Kw::None;
+    }
+};
+
+const KeywordTable &keywordTable()
+{
+    static const KeywordTable table = [] {
+        KeywordTable t;
+#define QUILLON_AS_KW_MAP(id, word) t.insert(std::string_view(word), Kw::id);
         QUILLON_AS_KEYWORDS(QUILLON_AS_KW_MAP)
 #undef QUILLON_AS_KW_MAP
         return t;
@@ -30,9 +67,7 @@ Kw lookupKeyword(QStringView word)
             return Kw::None;
         buf[i] = (c >= 'A' && c <= 'Z') ? char(c + 32) : char(c);
     }
-    const auto &table = keywordTable();
-    auto it = table.find(std::string_view(buf, size_t(word.size())));
-    return it == table.end() ? Kw::None : it->second;
+    return keywordTable().find(buf, size_t(word.size()));
 }
 
 bool isIdentStart(QChar c)

@@ -251,9 +251,16 @@ bool Parser::startsIndex(const Token &t) const
 
 QString Parser::identName(const Token &t) const
 {
-    if (t.type == Tok::BarWord)
-        return src_.mid(t.innerPos, t.innerLen).toString().toLower();
-    return src_.mid(t.pos, t.len).toString().toLower();
+    const QStringView w = t.type == Tok::BarWord ? src_.mid(t.innerPos, t.innerLen) : src_.mid(t.pos, t.len);
+    QString out(w.size(), Qt::Uninitialized);
+    QChar *d = out.data();
+    for (qsizetype k = 0; k < w.size(); ++k) {
+        const char16_t c = w[k].unicode();
+        if (c >= 128)
+            return w.toString().toLower();
+        d[k] = QChar(c >= 'A' && c <= 'Z' ? char16_t(c + 32) : c);
+    }
+    return out;
 }
 
 QString Parser::describe(const Token &t) const
@@ -278,7 +285,9 @@ ExprPtr Parser::literalText(size_t tokIndex) const
     const QStringView inner = src_.mid(t.innerPos, t.innerLen);
     QString text;
     if (!t.hasEscape) {
-        text = inner.toString();
+        // The source outlives the program and its run; results leaving the
+        // run are copied (see compileAndRun).
+        text = QString::fromRawData(inner.data(), inner.size());
     } else {
         text.reserve(inner.size());
         for (qsizetype k = 0; k < inner.size(); ++k) {
