@@ -28,8 +28,11 @@ public:
     void addExpectedNames(Folder *folder, int names);
 
     // Whether something exists at `path` (the folder's path joined with
-    // `name`), following symbolic links.
-    bool exists(Folder *folder, const QString &name, const QString &path);
+    // `name`), following symbolic links. A listing is searched by name hash:
+    // with `confirmHit` a hit is checked on the disk, so the answer is exact;
+    // without, a hash collision (about one in 2^63 per name) may say that a
+    // vanished name still exists.
+    bool exists(Folder *folder, const QString &name, const QString &path, bool confirmHit);
     // The same for any path.
     bool exists(const QString &path);
 

@@ -7,6 +7,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 #include <vector>
 
 namespace quillon {
@@ -134,7 +136,7 @@ qint64 PreviewPass::run(FileList &files, const RuleList &rules, const QString &r
         File &file = *files[i];
         const QString &itemPath = file.resourceUrlPath();
         const QString &current = file.resourceLastComponent();
-        if (!existence.exists(folders[i], current, itemPath)) {
+        if (!existence.exists(folders[i], current, itemPath, false)) {
             gone[i] = true;
             anyGone = true;
             continue;
@@ -159,7 +161,7 @@ qint64 PreviewPass::run(FileList &files, const RuleList &rules, const QString &r
         file.setDestinationPath(destination);
         if (destination == itemPath) {
             state = RenamingState::SkippedSameName;
-        } else if (existence.exists(folders[i], name, destination)) {
+        } else if (existence.exists(folders[i], name, destination, true)) {
             if (!textsearch::equalsIgnoringCase(destination, itemPath)
                 || !caseOnlyDestinationIsOwnItem(itemPath, destination))
                 state = RenamingState::SkippedExists;
@@ -169,13 +171,28 @@ qint64 PreviewPass::run(FileList &files, const RuleList &rules, const QString &r
         newNames[i] = std::move(name);
     }
 
-    // Destinations shared by two or more items, compared exactly: the same
-    // folder and the same name.
-    QHash<std::pair<PathExistence::Folder *, QString>, int> destinations;
-    destinations.reserve(count);
+    // Destinations shared by two or more items, compared exactly (the same
+    // folder and the same name): sort by a hash, then compare within runs.
+    std::vector<std::pair<size_t, qsizetype>> byHash;
+    byHash.reserve(count);
     for (qsizetype i = 0; i < count; ++i) {
         if (!gone[i])
-            ++destinations[{folders[i], newNames[i]}];
+            byHash.emplace_back(qHash(newNames[i], size_t(folders[i])), i);
+    }
+    std::sort(byHash.begin(), byHash.end());
+    std::vector<bool> shared(count, false);
+    for (size_t run = 0; run < byHash.size();) {
+        size_t end = run + 1;
+        while (end < byHash.size() && byHash[end].first == byHash[run].first)
+            ++end;
+        for (size_t a = run; a < end; ++a) {
+            for (size_t b = a + 1; b < end; ++b) {
+                const qsizetype i = byHash[a].second, j = byHash[b].second;
+                if (folders[i] == folders[j] && newNames[i] == newNames[j])
+                    shared[i] = shared[j] = true;
+            }
+        }
+        run = end;
     }
     qint64 errors = 0;
     for (qsizetype i = 0; i < count; ++i) {
@@ -184,7 +201,7 @@ qint64 PreviewPass::run(FileList &files, const RuleList &rules, const QString &r
         File &file = *files[i];
         const RenamingState state = file.renamingState();
         if ((state == RenamingState::Ready || state == RenamingState::ReadyCharsReplaced)
-            && destinations.value({folders[i], newNames[i]}) > 1)
+            && shared[i])
             file.setRenamingState(RenamingState::SkippedDuplicateName);
         if (isSkipState(file.renamingState()))
             ++errors;
