@@ -393,7 +393,8 @@ INSTANTIATE_TEST_SUITE_P(Budgets, AppleScriptBudgetTest, ::testing::Values(
     BudgetCase{"recursion inside try", u"on f(n)\n  try\n    return f(n + 1)\n  on error\n    return 0\n  end try\nend f\nreturn f(1)", -2706},
     BudgetCase{"doubling text", u"set s to \"x\"\nrepeat\n  set s to s & s\nend repeat", -108},
     BudgetCase{"growing list", u"set L to {1}\nrepeat\n  set L to L & L\nend repeat", -108},
-    BudgetCase{"list that holds itself", u"set L to {1}\nset end of L to L\nreturn L as text", -2706}));
+    BudgetCase{"list that would hold itself", u"set L to {1}\nset end of L to L\nreturn L as text", -10006},
+    BudgetCase{"lists that would hold each other", u"set A to {0}\nset B to {A}\nset item 1 of A to B", -10006}));
 
 TEST(AppleScriptTest, CustomLimitsApply)
 {

@@ -37,6 +37,19 @@ QString unitName(Unit u, bool plural)
     return QString();
 }
 
+// Whether `v` holds the list `target`, at any depth.
+bool reaches(const Value &v, const ValueList *target, int depth = 0)
+{
+    if (v.kind != ValueKind::List || depth > kMaxValueDepth)
+        return false;
+    if (v.list.get() == target)
+        return true;
+    for (const Value &item : *v.list)
+        if (reaches(item, target, depth + 1))
+            return true;
+    return false;
+}
+
 QString shortForm(const Value &v)
 {
     QString s = displayForm(v);
@@ -391,6 +404,8 @@ void Interpreter::assign(const Expr &target, Value value, Frame &frame)
         const Value container = eval(*target.kids[0], frame);
         if (container.kind != ValueKind::List)
             fail(errCantSet, QStringLiteral("Can’t set %1 of %2.").arg(target.flag ? QStringLiteral("end") : QStringLiteral("beginning"), shortForm(container)), target);
+        if (reaches(value, container.list.get()))
+            fail(errCantSet, QStringLiteral("Can’t put a list into itself."), target);
         charge(16, target);
         if (target.flag)
             container.list->push_back(std::move(value));
@@ -402,6 +417,8 @@ void Interpreter::assign(const Expr &target, Value value, Frame &frame)
         const Value container = eval(*target.kids[0], frame);
         if (container.kind != ValueKind::List || target.unit() != Unit::Item)
             fail(errCantSet, QStringLiteral("Can’t set %1 of %2 to %3.").arg(unitName(target.unit(), false), shortForm(container), shortForm(value)), target);
+        if (reaches(value, container.list.get()))
+            fail(errCantSet, QStringLiteral("Can’t put a list into itself."), target);
         ValueList &items = *container.list;
         const std::int64_t n = std::int64_t(items.size());
         std::int64_t k;
