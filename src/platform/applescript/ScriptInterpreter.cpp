@@ -50,6 +50,22 @@ bool reaches(const Value &v, const ValueList *target, int depth = 0)
     return false;
 }
 
+// Counts one level of nesting for as long as it lives.
+struct DepthGuard
+{
+    explicit DepthGuard(int &depth) : depth(depth) { ++depth; }
+    ~DepthGuard() { --depth; }
+    int &depth;
+};
+
+ValueList charactersOf(const QString &t)
+{
+    ValueList out;
+    for (const text::Span &sp : text::characters(t))
+        out.push_back(Value::makeText(t.mid(sp.start, sp.length)));
+    return out;
+}
+
 QString shortForm(const Value &v)
 {
     QString s = displayForm(v);
@@ -294,8 +310,7 @@ Interpreter::Flow Interpreter::execRepeat(const Stmt &s, Frame &frame)
         if (container.kind == ValueKind::List) {
             items = *container.list;
         } else if (container.kind == ValueKind::Text) {
-            for (const text::Span &sp : text::characters(container.text))
-                items.push_back(Value::makeText(container.text.mid(sp.start, sp.length)));
+            items = charactersOf(container.text);
         } else {
             cantMake(container, QStringLiteral("list"), *s.a);
         }
@@ -687,12 +702,8 @@ bool Interpreter::containsValue(const Value &container, const Value &part, const
 
 Value Interpreter::eval(const Expr &e, Frame &frame)
 {
-    struct DepthGuard
-    {
-        int &depth;
-        ~DepthGuard() { --depth; }
-    } guard{evalDepth_};
-    if (++evalDepth_ > kMaxEvalDepth)
+    const DepthGuard guard(evalDepth_);
+    if (evalDepth_ > kMaxEvalDepth)
         fatal(errStackOverflow, QStringLiteral("Stack overflow: the script nests too deeply."), e.pos, e.len);
 
     switch (e.kind) {
@@ -1009,13 +1020,6 @@ Value Interpreter::evalElement(const Expr &e, Frame &frame)
 Value Interpreter::evalProperty(const Expr &e, Frame &frame)
 {
     const Value v = eval(*e.kids[0], frame);
-    auto characterList = [&](const QString &t) {
-        ValueList out;
-        for (const text::Span &sp : text::characters(t))
-            out.push_back(Value::makeText(t.mid(sp.start, sp.length)));
-        charge(std::int64_t(out.size()) * 16, e);
-        return out;
-    };
     switch (Prop(e.op)) {
     case Prop::Length:
         if (v.kind == ValueKind::Text)
@@ -1036,7 +1040,7 @@ Value Interpreter::evalProperty(const Expr &e, Frame &frame)
         return Value::makeList(std::move(codes));
     }
     case Prop::Reverse: {
-        ValueList out = v.kind == ValueKind::Text ? characterList(v.text)
+        ValueList out = v.kind == ValueKind::Text ? charactersOf(v.text)
                         : v.kind == ValueKind::List ? *v.list
                                                     : ValueList{v};
         std::reverse(out.begin(), out.end());
@@ -1044,7 +1048,7 @@ Value Interpreter::evalProperty(const Expr &e, Frame &frame)
         return Value::makeList(std::move(out));
     }
     case Prop::Rest: {
-        ValueList out = v.kind == ValueKind::Text ? characterList(v.text)
+        ValueList out = v.kind == ValueKind::Text ? charactersOf(v.text)
                         : v.kind == ValueKind::List ? *v.list
                                                     : ValueList{v};
         if (out.empty())
@@ -1084,12 +1088,8 @@ Value Interpreter::callHandler(const Expr &e, Frame &frame)
 
 Value Interpreter::runHandler(const Handler &h, std::vector<Value> args, const Expr *site)
 {
-    struct DepthGuard
-    {
-        int &depth;
-        ~DepthGuard() { --depth; }
-    } guard{callDepth_};
-    if (++callDepth_ > limits_.maxCallDepth)
+    const DepthGuard guard(callDepth_);
+    if (callDepth_ > limits_.maxCallDepth)
         fatal(errStackOverflow,
               QStringLiteral("Stack overflow: handlers called each other more than %1 deep.").arg(limits_.maxCallDepth),
               site ? site->pos : h.pos, site ? site->len : h.len);
