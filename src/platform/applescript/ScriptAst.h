@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <vector>
 
 namespace quillon::applescript {
@@ -54,8 +55,18 @@ enum class Prop : std::uint8_t { Length, Class, Id, Reverse, Rest, Contents, Quo
 
 enum class Rounding : std::uint8_t { ToNearest, Up, Down, TowardZero, AsTaughtInSchool };
 
+// Nodes live in the program's arena: deleting one only runs its destructor.
+struct NodeDeleter
+{
+    template <class T>
+    void operator()(T *node) const
+    {
+        node->~T();
+    }
+};
+
 struct Expr;
-using ExprPtr = std::unique_ptr<Expr>;
+using ExprPtr = std::unique_ptr<Expr, NodeDeleter>;
 
 struct Expr
 {
@@ -96,7 +107,7 @@ enum class StmtKind : std::uint8_t {
 };
 
 struct Stmt;
-using StmtPtr = std::unique_ptr<Stmt>;
+using StmtPtr = std::unique_ptr<Stmt, NodeDeleter>;
 using StmtList = std::vector<StmtPtr>;
 
 struct Branch
@@ -151,6 +162,9 @@ struct PropertyDecl
 
 struct Program
 {
+    // First, so that it is released after every node in it.
+    std::unique_ptr<std::pmr::monotonic_buffer_resource> arena =
+        std::make_unique<std::pmr::monotonic_buffer_resource>(16384);
     StmtList top;
     std::vector<std::unique_ptr<Handler>> handlers;
     QHash<QString, const Handler *> handlerByName;
@@ -158,6 +172,12 @@ struct Program
     QSet<QString> topLocals;
     QSet<QString> topGlobals;
     const Handler *runHandler = nullptr;
+
+    template <class T>
+    std::unique_ptr<T, NodeDeleter> make()
+    {
+        return std::unique_ptr<T, NodeDeleter>(new (arena->allocate(sizeof(T), alignof(T))) T());
+    }
 };
 
 } // namespace quillon::applescript

@@ -79,7 +79,6 @@ QString shortForm(const Value &v)
 Interpreter::Interpreter(const Program &program, const ScriptLimits &limits) : program_(program), limits_(limits)
 {
     tids_ = Value::makeList({Value::makeText(QString())});
-    globals_.reserve(32);
 }
 
 // ---------------------------------------------------------------------------
@@ -334,27 +333,15 @@ const Value &Interpreter::readVariable(const QString &name, Frame &frame, const 
 {
     const Value *found = nullptr;
     if (!frame.handler) {
-        if (program_.topLocals.contains(name)) {
-            auto it = frame.locals.constFind(name);
-            if (it != frame.locals.cend())
-                found = &it.value();
-        } else if (auto it = properties_.constFind(name); it != properties_.cend()) {
-            found = &it.value();
-        } else if (auto g = globals_.constFind(name); g != globals_.cend()) {
-            found = &g.value();
-        }
-    } else {
-        if (auto it = frame.locals.constFind(name); it != frame.locals.cend()) {
-            found = &it.value();
-        } else if (!frame.handler->locals.contains(name)) {
-            if (frame.handler->globals.contains(name) || program_.topGlobals.contains(name)) {
-                if (auto g = globals_.constFind(name); g != globals_.cend())
-                    found = &g.value();
-            }
-            if (!found)
-                if (auto p = properties_.constFind(name); p != properties_.cend())
-                    found = &p.value();
-        }
+        if (program_.topLocals.contains(name))
+            found = frame.locals.find(name);
+        else if (!(found = properties_.find(name)))
+            found = globals_.find(name);
+    } else if (!(found = frame.locals.find(name)) && !frame.handler->locals.contains(name)) {
+        if (frame.handler->globals.contains(name) || program_.topGlobals.contains(name))
+            found = globals_.find(name);
+        if (!found)
+            found = properties_.find(name);
     }
     if (!found || found->kind == ValueKind::NoValue)
         fail(errNotDefined, QStringLiteral("The variable %1 is not defined.").arg(name), site);
@@ -366,21 +353,21 @@ void Interpreter::writeVariable(const QString &name, Value value, Frame &frame)
     if (!frame.handler) {
         if (program_.topLocals.contains(name))
             frame.locals.insert(name, std::move(value));
-        else if (auto p = properties_.find(name); p != properties_.end())
-            p.value() = std::move(value);
+        else if (Value *p = properties_.find(name))
+            *p = std::move(value);
         else
             globals_.insert(name, std::move(value));
         return;
     }
     const Handler &h = *frame.handler;
-    if (auto it = frame.locals.find(name); it != frame.locals.end()) {
-        it.value() = std::move(value);
+    if (Value *local = frame.locals.find(name)) {
+        *local = std::move(value);
     } else if (h.locals.contains(name)) {
         frame.locals.insert(name, std::move(value));
     } else if (h.globals.contains(name) || program_.topGlobals.contains(name)) {
         globals_.insert(name, std::move(value));
-    } else if (auto p = properties_.find(name); p != properties_.end()) {
-        p.value() = std::move(value);
+    } else if (Value *p = properties_.find(name)) {
+        *p = std::move(value);
     } else {
         frame.locals.insert(name, std::move(value));
     }
@@ -393,8 +380,8 @@ void Interpreter::assign(const Expr &target, Value value, Frame &frame)
         writeVariable(target.name, std::move(value), frame);
         return;
     case ExprKind::MyVar:
-        if (auto p = properties_.find(target.name); p != properties_.end())
-            p.value() = std::move(value);
+        if (Value *p = properties_.find(target.name))
+            *p = std::move(value);
         else
             globals_.insert(target.name, std::move(value));
         return;
@@ -720,10 +707,10 @@ Value Interpreter::eval(const Expr &e, Frame &frame)
     case ExprKind::Var:
         return readVariable(e.name, frame, e);
     case ExprKind::MyVar: {
-        if (auto p = properties_.constFind(e.name); p != properties_.cend())
-            return p.value();
-        if (auto g = globals_.constFind(e.name); g != globals_.cend() && g->kind != ValueKind::NoValue)
-            return g.value();
+        if (const Value *p = properties_.find(e.name))
+            return *p;
+        if (const Value *g = globals_.find(e.name); g && g->kind != ValueKind::NoValue)
+            return *g;
         fail(errNotDefined, QStringLiteral("The variable %1 is not defined.").arg(e.name), e);
     }
     case ExprKind::Me:

@@ -18,6 +18,31 @@ struct ScriptThrow
     bool fatal = false;
 };
 
+// Variables of one scope. Scripts have few, so a linear search over names
+// (compared by length first) beats hashing every access.
+class VarMap
+{
+public:
+    Value *find(const QString &name)
+    {
+        for (auto &entry : entries_)
+            if (entry.first.size() == name.size() && entry.first == name)
+                return &entry.second;
+        return nullptr;
+    }
+    const Value *find(const QString &name) const { return const_cast<VarMap *>(this)->find(name); }
+    void insert(const QString &name, Value value)
+    {
+        if (Value *slot = find(name))
+            *slot = std::move(value);
+        else
+            entries_.emplace_back(name, std::move(value));
+    }
+
+private:
+    std::vector<std::pair<QString, Value>> entries_;
+};
+
 // Runs one parsed program once; throws ScriptThrow on an uncaught error.
 class Interpreter
 {
@@ -31,7 +56,7 @@ private:
     struct Frame
     {
         const Handler *handler = nullptr;   // null at the top level
-        QHash<QString, Value> locals;
+        VarMap locals;
         Value result;
     };
     enum class Flow { Normal, Exit, Return };
@@ -78,8 +103,8 @@ private:
 
     const Program &program_;
     ScriptLimits limits_;
-    QHash<QString, Value> properties_;
-    QHash<QString, Value> globals_;
+    VarMap properties_;
+    VarMap globals_;
     Value tids_;
     std::uint32_t considered_ = kDefaultConsidered;
     std::int64_t steps_ = 0;

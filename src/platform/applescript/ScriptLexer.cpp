@@ -193,7 +193,8 @@ std::vector<Token> lex(QStringView src, LexError &error)
             continue;
         }
         if ((u == '-' && i + 1 < n && src[i + 1] == QLatin1Char('-')) || u == '#') {
-            while (i < n && !isLineBreak(src[i]))
+            const char16_t *d = src.utf16();
+            while (i < n && d[i] != '\n' && d[i] != '\r' && d[i] != 0x2028 && d[i] != 0x2029)
                 ++i;
             continue;
         }
@@ -324,7 +325,9 @@ std::vector<Token> lex(QStringView src, LexError &error)
         }
         if (isIdentStart(c)) {
             const qsizetype start = i;
-            while (i < n && isIdentPart(src[i]))
+            const char16_t *d = src.utf16();
+            while (i < n && ((d[i] >= 'a' && d[i] <= 'z') || (d[i] >= 'A' && d[i] <= 'Z') || (d[i] >= '0' && d[i] <= '9')
+                             || d[i] == '_' || (d[i] >= 128 && isIdentPart(QChar(d[i])))))
                 ++i;
             const QStringView word = src.mid(start, i - start);
             // isn't, doesn't

@@ -100,7 +100,7 @@ private:
     // Nodes
     ExprPtr node(ExprKind kind, size_t startTok) const
     {
-        auto e = std::make_unique<Expr>();
+        auto e = program_->make<Expr>();
         e->kind = kind;
         e->pos = at(startTok).pos;
         return e;
@@ -120,7 +120,7 @@ private:
     }
     StmtPtr stmt(StmtKind kind, size_t startTok) const
     {
-        auto s = std::make_unique<Stmt>();
+        auto s = program_->make<Stmt>();
         s->kind = kind;
         s->pos = at(startTok).pos;
         return s;
@@ -192,6 +192,7 @@ private:
     int loopDepth_ = 0;
     bool noInContainer_ = false;   // inside the first parameter of `offset of x in y`
     bool inTarget_ = false;        // a `set` or `tell` target: `to` ends it
+    Program *program_ = nullptr;
     QSet<QString> *locals_ = nullptr;
     QSet<QString> *globals_ = nullptr;
 };
@@ -315,6 +316,7 @@ ExprPtr Parser::literalText(size_t tokIndex) const
 
 void Parser::parse(Program &program)
 {
+    program_ = &program;
     locals_ = &program.topLocals;
     globals_ = &program.topGlobals;
     for (;;) {
@@ -1941,7 +1943,6 @@ bool parseProgram(QStringView source, Program &program, SyntaxError &error)
         parser.parse(program);
     } catch (const ParseFailure &f) {
         error = f.error;
-        program = Program();
         return false;
     }
     return true;
