@@ -18,11 +18,7 @@ std::optional<QString> JNTokenAttachmentCell::stringValue() const
 {
     if (!attachment_ || !attachment_->fileWrapper())
         return std::nullopt;
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString key = decoder(attachment_->fileWrapper()->regularFileContents);
-    if (decoder.hasError())
-        return std::nullopt;
-    return key;
+    return tokens::decodeKey(attachment_->fileWrapper()->regularFileContents);
 }
 
 } // namespace quillon

@@ -23,11 +23,60 @@ bool isTokenAttachment(const TextAttachmentPtr &attachment)
         && attachment->fileWrapper()->preferredFilename == kTokenFileName;
 }
 
+namespace {
+
+// Well-formed UTF-8: no stray continuation bytes, overlong forms, surrogates
+// or code points past U+10FFFF.
+bool isValidUtf8(const QByteArray &bytes)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const auto *end = p + bytes.size();
+    while (p < end) {
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        int extra;
+        char32_t cp, min;
+        if ((c & 0xE0) == 0xC0) {
+            extra = 1, cp = c & 0x1F, min = 0x80;
+        } else if ((c & 0xF0) == 0xE0) {
+            extra = 2, cp = c & 0x0F, min = 0x800;
+        } else if ((c & 0xF8) == 0xF0) {
+            extra = 3, cp = c & 0x07, min = 0x10000;
+        } else {
+            return false;
+        }
+        if (end - p <= extra)
+            return false;
+        for (int i = 1; i <= extra; ++i) {
+            if ((p[i] & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (p[i] & 0x3F);
+        }
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        p += extra + 1;
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<QString> decodeKey(const QByteArray &contents)
+{
+    if (!isValidUtf8(contents))
+        return std::nullopt;
+    return QString::fromUtf8(contents);
+}
+
 std::optional<QString> tokenKey(const TextAttachmentPtr &attachment)
 {
-    // The key is what the token's cell answers.
-    const auto cell = JNTokenAttachmentCell::textAttachmentCellWithTextAttachment(attachment);
-    return cell ? cell->stringValue() : std::nullopt;
+    // What the token's cell answers, without making a cell for it.
+    if (!isTokenAttachment(attachment))
+        return std::nullopt;
+    return decodeKey(attachment->fileWrapper()->regularFileContents);
 }
 
 AttributedString createAttrStringFromTokens(const QString &plain)

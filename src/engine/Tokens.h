@@ -25,6 +25,9 @@ bool isTokenAttachment(const TextAttachmentPtr &attachment);
 // that is not a token, has no wrapper, or holds bytes that are not UTF-8.
 std::optional<QString> tokenKey(const TextAttachmentPtr &attachment);
 
+// A key from a wrapper's bytes; absent when they are not well-formed UTF-8.
+std::optional<QString> decodeKey(const QByteArray &contents);
+
 // Plain text ("Hello :Title:") to attributed text with tokens.
 AttributedString createAttrStringFromTokens(const QString &plain);
 

@@ -162,6 +162,38 @@ Match findKeyed(const KeyedText &k, const QString &needleKey, qsizetype from)
     return {};
 }
 
+char16_t asciiLower(char16_t c)
+{
+    return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+}
+
+// Both texts are ASCII: code units compare directly (letter case folded when
+// asked); only a CR LF pair is one cluster that a match must not split.
+Match findAscii(QStringView haystack, QStringView needle, qsizetype from, bool caseSensitive)
+{
+    const qsizetype n = haystack.size(), m = needle.size();
+    const char16_t *h = haystack.utf16();
+    const char16_t *nd = needle.utf16();
+    for (qsizetype at = from; at + m <= n; ++at) {
+        qsizetype k = 0;
+        if (caseSensitive) {
+            while (k < m && h[at + k] == nd[k])
+                ++k;
+        } else {
+            while (k < m && asciiLower(h[at + k]) == asciiLower(nd[k]))
+                ++k;
+        }
+        if (k != m)
+            continue;
+        const qsizetype end = at + m;
+        const bool splitsStart = at > 0 && h[at] == u'\n' && h[at - 1] == u'\r';
+        const bool splitsEnd = end < n && h[end] == u'\n' && h[end - 1] == u'\r';
+        if (!splitsStart && !splitsEnd)
+            return Match{at, m};
+    }
+    return {};
+}
+
 } // namespace
 
 Match find(QStringView haystack, QStringView needle, qsizetype from, bool caseSensitive)
@@ -171,21 +203,8 @@ Match find(QStringView haystack, QStringView needle, qsizetype from, bool caseSe
     from = std::max<qsizetype>(from, 0);
     if (from >= haystack.size())
         return {};
-    if (isAscii(haystack) && isAscii(needle)) {
-        const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
-        qsizetype at = from;
-        while (true) {
-            const qsizetype hit = haystack.indexOf(needle, at, cs);
-            if (hit < 0)
-                return {};
-            const qsizetype end = hit + needle.size();
-            const bool splitsStart = hit > 0 && haystack[hit] == u'\n' && haystack[hit - 1] == u'\r';
-            const bool splitsEnd = end < haystack.size() && haystack[end] == u'\n' && haystack[end - 1] == u'\r';
-            if (!splitsStart && !splitsEnd)
-                return Match{hit, needle.size()};
-            at = hit + 1;
-        }
-    }
+    if (isAscii(haystack) && isAscii(needle))
+        return findAscii(haystack, needle, from, caseSensitive);
     QString needleKey;
     appendKey(needle, caseSensitive, needleKey);
     const KeyedText k = keyedText(haystack, caseSensitive);
@@ -200,7 +219,7 @@ QList<Match> findAll(QStringView haystack, QStringView needle, bool caseSensitiv
     if (isAscii(haystack) && isAscii(needle)) {
         qsizetype from = 0;
         while (from < haystack.size()) {
-            const Match m = find(haystack, needle, from, caseSensitive);
+            const Match m = findAscii(haystack, needle, from, caseSensitive);
             if (!m.found())
                 break;
             out.append(m);
