@@ -171,6 +171,19 @@ TEST(AppleScriptRule, EndlessLoopFailsAndLeavesTheName)
     EXPECT_TRUE(rule.lastErrorString().contains(u"-1712"_qs));
 }
 
+TEST(AppleScriptRule, RunawayScriptStopsRunningForTheRestOfThePass)
+{
+    RenamingRuleAppleScript rule;
+    rule.setAppleScriptCode(u"if alteredFileName starts with \"loop\" then\nrepeat\nend repeat\nend if\n"
+                            u"set ruleResult to \"done\""_qs);
+    const FileList files = items({u"/d/loop1", u"/d/loop2", u"/d/loop3", u"/d/b.txt"});
+    rule.prepareForPass(files);
+    EXPECT_EQ(applyToAll(rule, files), (QStringList{u"loop1"_qs, u"loop2"_qs, u"loop3"_qs, u"b.txt"_qs}));
+    // The next pass runs the script again.
+    rule.prepareForPass(files);
+    EXPECT_EQ(rule.applyRuleWithString(u"b.txt"_qs, *files[3], files), u"done"_qs);
+}
+
 TEST(AppleScriptRule, OutsideCommandsFailAsErrors)
 {
     RenamingRuleAppleScript rule;

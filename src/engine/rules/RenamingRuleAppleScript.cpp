@@ -86,10 +86,28 @@ QString RenamingRuleAppleScript::scriptText(const QString &name, const File &fil
     return out;
 }
 
+namespace {
+
+bool isBudgetFailure(int number)
+{
+    return number == -1712 || number == -2706 || number == -108;
+}
+
+} // namespace
+
+void RenamingRuleAppleScript::prepareForPass(const FileList &)
+{
+    budgetFailures_ = 0;
+}
+
 QString RenamingRuleAppleScript::applyRuleWithString(const QString &name, const File &file, const FileList &files)
 {
+    if (budgetFailures_ >= kBudgetFailuresPerPass)
+        return name;
     const applescript::ScriptOutcome outcome = applescript::compileAndRun(scriptText(name, file, files));
     if (!outcome.succeeded) {
+        if (isBudgetFailure(outcome.failure.number))
+            ++budgetFailures_;
         if (lastErrorStatus() != 1) {
             setOptionAt(LastErrorStatus, qint64(1));
             setOptionAt(CheckImage, kImageError);

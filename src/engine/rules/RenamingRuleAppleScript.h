@@ -27,6 +27,7 @@ public:
     const QList<OptionSpec> &optionSpecs() const override;
     QString applyRuleWithString(const QString &name, const File &file, const FileList &files) override;
     bool shouldIgnoreFileExtension() const override { return false; }
+    void prepareForPass(const FileList &files) override;
 
     QString appleScriptCode() const { return textAt(AppleScriptCode); }
     void setAppleScriptCode(const QString &code) { setOptionAt(AppleScriptCode, code); }
@@ -38,6 +39,15 @@ public:
     static QString defaultCode();
     // The whole text the runner is given for one item.
     QString scriptText(const QString &name, const File &file, const FileList &files) const;
+
+    // A script that runs out of its step, depth or memory budget this many
+    // times in one pass is not run again in that pass (the names stay as they
+    // are), so that an endless loop typed in the editor cannot hold the
+    // window for every listed item.
+    static constexpr int kBudgetFailuresPerPass = 3;
+
+private:
+    int budgetFailures_ = 0;
 };
 
 } // namespace quillon
