@@ -1,38 +1,21 @@
 #include "engine/PreviewPass.h"
 #include "engine/rules/RenamingRuleAppleScript.h"
 #include "platform/applescript/AppleScript.h"
+#include "support/BenchFolder.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <map>
 #include <memory>
 
 using namespace quillon;
 
 namespace {
 
-struct Listing
+const FileList &listing(int count)
 {
-    QTemporaryDir dir;
-    FileList files;
-};
-
-const Listing &listing(int count)
-{
-    static std::map<int, std::unique_ptr<Listing>> made;
-    auto &slot = made[count];
-    if (slot)
-        return *slot;
-    slot = std::make_unique<Listing>();
-    for (int i = 0; i < count; ++i) {
-        const QString path = slot->dir.filePath(QStringLiteral("Artist %1 - Title.mp3").arg(i, 6, 10, QLatin1Char('0')));
-        QFile(path).open(QIODevice::WriteOnly);
-        slot->files.append(File::fromPath(path, false));
-    }
-    return *slot;
+    return testing::benchFolder(QStringLiteral("Artist %1 - Title.mp3"), count);
 }
 
 // The template's comment block plus a short script, as typed in the editor.
@@ -53,8 +36,7 @@ QString delimiterScript()
 
 void previewPass(benchmark::State &state, const QString &code)
 {
-    const Listing &made = listing(int(state.range(0)));
-    FileList files = made.files;
+    FileList files = listing(int(state.range(0)));
     auto rule = std::make_shared<RenamingRuleAppleScript>();
     rule->setAppleScriptCode(code);
     const RuleList rules{rule};

@@ -2,48 +2,23 @@
 // item (what answering every existence test from the disk would take).
 #include "engine/PreviewPass.h"
 #include "platform/PathUtil.h"
+#include "support/BenchFolder.h"
 #include "support/TestRules.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <map>
-#include <memory>
 #include <sys/stat.h>
-#include <unistd.h>
 
 using namespace quillon;
 
 namespace {
 
-// One temporary folder of `count` empty files per size, made once per run.
-struct Folder
+const FileList &folderOf(int count)
 {
-    QTemporaryDir dir;
-    FileList files;
-};
-
-Folder &folderOf(int count)
-{
-    static std::map<int, std::unique_ptr<Folder>> folders;
-    auto &slot = folders[count];
-    if (!slot) {
-        slot = std::make_unique<Folder>();
-        const QByteArray base = QFile::encodeName(slot->dir.path());
-        for (int i = 0; i < count; ++i) {
-            const QString name = QStringLiteral("IMG_%1 holiday photo.jpg").arg(i, 6, 10, QLatin1Char('0'));
-            const QString full = slot->dir.filePath(name);
-            const int fd = ::open(QFile::encodeName(full).constData(), O_CREAT | O_WRONLY, 0644);
-            if (fd >= 0)
-                ::close(fd);
-            slot->files.append(File::fromPath(full, false));
-        }
-    }
-    return *slot;
+    return testing::benchFolder(QStringLiteral("IMG_%1 holiday photo.jpg"), count);
 }
 
 RuleList fiveRules()
@@ -70,13 +45,13 @@ RuleList fiveRules()
 
 void BM_PreviewPass(benchmark::State &state)
 {
-    Folder &folder = folderOf(int(state.range(0)));
+    const FileList &listed = folderOf(int(state.range(0)));
     const RuleList rules = fiveRules();
     for (auto _ : state) {
-        FileList files = folder.files;
+        FileList files = listed;
         const qint64 errors = PreviewPass::run(files, rules, u"-"_qs);
         benchmark::DoNotOptimize(errors);
-        if (files.size() != folder.files.size())
+        if (files.size() != listed.size())
             state.SkipWithError("items went missing");
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -84,9 +59,8 @@ void BM_PreviewPass(benchmark::State &state)
 
 void BM_TwoStatsPerItem(benchmark::State &state)
 {
-    Folder &folder = folderOf(int(state.range(0)));
     std::vector<QByteArray> paths, destinations;
-    for (const FilePtr &f : folder.files) {
+    for (const FilePtr &f : folderOf(int(state.range(0)))) {
         paths.push_back(QFile::encodeName(f->resourceUrlPath()));
         destinations.push_back(paths.back() + "-new");
     }

@@ -4,48 +4,25 @@
 #include "engine/rules/RenamingRuleAddSequence.h"
 #include "engine/rules/RenamingRuleConvertCase.h"
 #include "platform/PathUtil.h"
+#include "support/BenchFolder.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <map>
 #include <memory>
-#include <unistd.h>
 
 using namespace quillon;
 
 namespace {
 
-// One temporary folder of `count` empty files per size, made once per run;
-// each item has the metadata the numbering reads.
-struct Listing
+// Each item has the metadata the numbering reads.
+const FileList &listingOf(int count)
 {
-    QTemporaryDir dir;
-    FileList files;
-};
-
-const Listing &listingOf(int count)
-{
-    static std::map<int, std::unique_ptr<Listing>> made;
-    auto &slot = made[count];
-    if (!slot) {
-        slot = std::make_unique<Listing>();
-        for (int i = 0; i < count; ++i) {
-            const QString full =
-                slot->dir.filePath(QStringLiteral("summer trip iphone photo %1.jpg").arg(i, 6, 10, QLatin1Char('0')));
-            const int fd = ::open(QFile::encodeName(full).constData(), O_CREAT | O_WRONLY, 0644);
-            if (fd >= 0)
-                ::close(fd);
-            FilePtr file = File::fromPath(full, false);
-            file->setMeta(MetaDictionary{{QStringLiteral("File path"), path::deletingLastPathComponent(full)},
-                                         {QStringLiteral("Title"), QStringLiteral("Holiday")}});
-            slot->files.append(file);
-        }
-    }
-    return *slot;
+    return testing::benchFolder(QStringLiteral("summer trip iphone photo %1.jpg"), count, [](File &file) {
+        file.setMeta(MetaDictionary{{QStringLiteral("File path"), path::deletingLastPathComponent(file.resourceUrlPath())},
+                                    {QStringLiteral("Title"), QStringLiteral("Holiday")}});
+    });
 }
 
 RuleList sequenceAndCase()
@@ -61,12 +38,12 @@ RuleList sequenceAndCase()
 
 void previewPass(benchmark::State &state, const RuleList &rules)
 {
-    const Listing &listing = listingOf(int(state.range(0)));
+    const FileList &listed = listingOf(int(state.range(0)));
     for (auto _ : state) {
-        FileList files = listing.files;
+        FileList files = listed;
         const qint64 errors = PreviewPass::run(files, rules, QStringLiteral("-"));
         benchmark::DoNotOptimize(errors);
-        if (files.size() != listing.files.size())
+        if (files.size() != listed.size())
             state.SkipWithError("items went missing");
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));

@@ -4,44 +4,25 @@
 #include "engine/rules/RenamingRuleRegEx.h"
 #include "engine/rules/RenamingRuleRemoveText.h"
 #include "engine/rules/RenamingRuleReplaceText.h"
+#include "support/BenchFolder.h"
 
-#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <map>
 #include <memory>
 
 using namespace quillon;
 
 namespace {
 
-// A temporary folder of `count` files named like camera exports, each item
-// with a Title in its metadata; made once per size and kept for the run.
-struct Listing
+// Files named like camera exports, each item with a Title in its metadata.
+const FileList &listing(int count, bool accented)
 {
-    QTemporaryDir dir;
-    FileList files;
-};
-
-const Listing &listing(int count, bool accented)
-{
-    static std::map<std::pair<int, bool>, std::unique_ptr<Listing>> made;
-    auto &slot = made[{count, accented}];
-    if (slot)
-        return *slot;
-    slot = std::make_unique<Listing>();
-    const QString stem = accented ? QStringLiteral("Cafe\u0301 IMG-copy-") : QStringLiteral("Trip IMG-copy-");
-    for (int i = 0; i < count; ++i) {
-        const QString path = slot->dir.filePath(stem + QString::number(i).rightJustified(6, u'0') + QStringLiteral(".jpg"));
-        QFile(path).open(QIODevice::WriteOnly);
-        FilePtr file = File::fromPath(path, false);
-        file->setMeta(MetaDictionary{{QStringLiteral("Title"), QStringLiteral("Holiday")}});
-        slot->files.append(file);
-    }
-    return *slot;
+    const QString format = accented ? QStringLiteral("Cafe\u0301 IMG-copy-%1.jpg") : QStringLiteral("Trip IMG-copy-%1.jpg");
+    return testing::benchFolder(format, count, [](File &file) {
+        file.setMeta(MetaDictionary{{QStringLiteral("Title"), QStringLiteral("Holiday")}});
+    });
 }
 
 RuleList fiveTextRules()
@@ -68,8 +49,7 @@ RuleList fiveTextRules()
 
 void previewPass(benchmark::State &state, bool accented, bool withRules = true)
 {
-    const Listing &made = listing(int(state.range(0)), accented);
-    FileList files = made.files;
+    FileList files = listing(int(state.range(0)), accented);
     const RuleList rules = withRules ? fiveTextRules() : RuleList();
     for (auto _ : state) {
         const qint64 errors = PreviewPass::run(files, rules, QStringLiteral("-"));

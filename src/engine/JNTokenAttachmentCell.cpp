@@ -2,7 +2,6 @@
 
 #include "engine/Tokens.h"
 
-#include <QStringDecoder>
 
 namespace quillon {
 

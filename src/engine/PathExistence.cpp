@@ -1,6 +1,5 @@
 #include "engine/PathExistence.h"
 
-#include "platform/PathUtil.h"
 
 #include <QFile>
 
@@ -133,14 +132,13 @@ bool statExists(const QString &path)
 PathExistence::PathExistence() = default;
 PathExistence::~PathExistence() = default;
 
-PathExistence::Folder *PathExistence::folder(const QString &path, int names)
+PathExistence::Folder *PathExistence::folder(const QString &path)
 {
     Folder *&slot = folders_[path];
     if (!slot) {
         owned_.push_back(std::make_unique<Folder>(path));
         slot = owned_.back().get();
     }
-    slot->names_ += names;
     return slot;
 }
 
@@ -163,11 +161,6 @@ bool PathExistence::exists(Folder *folder, const QString &name, const QString &p
     if (entry == 0)
         return false;
     return (entry & 1) || confirmHit ? statExists(path) : true;
-}
-
-bool PathExistence::exists(const QString &path)
-{
-    return exists(nullptr, QString(), path, true);
 }
 
 std::optional<PathExistence::Identity> PathExistence::identity(const QString &path)

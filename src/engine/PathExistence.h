@@ -23,8 +23,9 @@ public:
 
     class Folder;
 
-    // The folder's handle; `names` says how many names in it will be tested.
-    Folder *folder(const QString &path, int names);
+    // The folder's handle, made on first use.
+    Folder *folder(const QString &path);
+    // Announces that `names` more names in the folder will be tested.
     void addExpectedNames(Folder *folder, int names);
 
     // Whether something exists at `path` (the folder's path joined with
@@ -33,8 +34,6 @@ public:
     // without, a hash collision (about one in 2^63 per name) may say that a
     // vanished name still exists.
     bool exists(Folder *folder, const QString &name, const QString &path, bool confirmHit);
-    // The same for any path.
-    bool exists(const QString &path);
 
     // Device and inode of what the path names (following links), if anything.
     struct Identity

@@ -4,6 +4,7 @@
 #include "platform/PathUtil.h"
 #include "platform/TextSearch.h"
 #include "platform/UserDefaults.h"
+#include "platform/Whitespace.h"
 
 #include <QHash>
 
@@ -14,16 +15,6 @@
 namespace quillon {
 
 namespace {
-
-// Nothing left after trimming spaces and tabs (line breaks count as text).
-bool isEmptyOrWhitespace(const QString &s)
-{
-    for (QChar c : s) {
-        if (c != u' ' && c != u'\t')
-            return false;
-    }
-    return true;
-}
 
 bool isSkipState(RenamingState state)
 {
@@ -121,7 +112,7 @@ qint64 PreviewPass::run(FileList &files, const RuleList &rules, const QString &r
             folders[i] = folders[i - 1];
         } else {
             folderPaths[i] = path::deletingLastPathComponent(itemPath);
-            folders[i] = existence.folder(folderPaths[i], 0);
+            folders[i] = existence.folder(folderPaths[i]);
         }
         // Each item tests its own path and its destination there.
         existence.addExpectedNames(folders[i], 2);

@@ -3,7 +3,6 @@
 #include "engine/Tokens.h"
 #include "platform/TextSearch.h"
 
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <cmath>

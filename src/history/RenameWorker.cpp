@@ -1,6 +1,6 @@
 #include "history/RenameWorker.h"
 
-#include "history/NoReplaceMove.h"
+#include "util/NoReplaceMove.h"
 #include "history/UndoManager.h"
 #include "platform/PathUtil.h"
 #include "util/KVStringUtil.h"

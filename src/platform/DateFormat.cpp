@@ -1,5 +1,7 @@
 #include "platform/DateFormat.h"
 
+#include "platform/IcuString.h"
+
 #include <unicode/locid.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
@@ -12,10 +14,7 @@ namespace quillon {
 
 namespace {
 
-icu::UnicodeString toIcu(const QString &s)
-{
-    return icu::UnicodeString(reinterpret_cast<const UChar *>(s.utf16()), int32_t(s.size()));
-}
+using icu_string::copy;
 
 // Building a formatter costs far more than formatting with it; each thread
 // keeps the one for the pattern it used last.
@@ -35,7 +34,7 @@ struct CachedFormatter
 std::unique_ptr<icu::SimpleDateFormat> makeFormatter(const QString &pattern, const icu::Locale &locale)
 {
     UErrorCode status = U_ZERO_ERROR;
-    auto format = std::make_unique<icu::SimpleDateFormat>(toIcu(pattern), locale, status);
+    auto format = std::make_unique<icu::SimpleDateFormat>(copy(pattern), locale, status);
     if (U_FAILURE(status))
         return nullptr;
     return format;
@@ -45,7 +44,7 @@ QString format(icu::SimpleDateFormat &formatter, qint64 ms)
 {
     icu::UnicodeString out;
     formatter.format(static_cast<UDate>(ms), out);
-    return QString::fromUtf16(reinterpret_cast<const char16_t *>(out.getBuffer()), out.length());
+    return icu_string::toQString(out);
 }
 
 } // namespace

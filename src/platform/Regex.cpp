@@ -1,5 +1,7 @@
 #include "platform/Regex.h"
 
+#include "platform/IcuString.h"
+
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
 
@@ -7,15 +9,8 @@ namespace quillon {
 
 namespace {
 
-QString fromIcu(const icu::UnicodeString &s)
-{
-    return QString::fromUtf16(reinterpret_cast<const char16_t *>(s.getBuffer()), s.length());
-}
-
-icu::UnicodeString toIcu(const QString &s)
-{
-    return icu::UnicodeString(reinterpret_cast<const UChar *>(s.utf16()), int32_t(s.size()));
-}
+using icu_string::copy;
+using icu_string::toQString;
 
 } // namespace
 
@@ -36,7 +31,7 @@ struct Regex::Impl
     // Resetting keeps the time and stack limits.
     void resetTo(const QString &text)
     {
-        input = toIcu(text);
+        input = copy(text);
         matcher->reset(input);
     }
 };
@@ -51,7 +46,7 @@ std::unique_ptr<Regex> Regex::compile(const QString &pattern, bool caseInsensiti
     UErrorCode status = U_ZERO_ERROR;
     UParseError parseError;
     impl->pattern.reset(
-        icu::RegexPattern::compile(toIcu(pattern), caseInsensitive ? UREGEX_CASE_INSENSITIVE : 0, parseError, status));
+        icu::RegexPattern::compile(copy(pattern), caseInsensitive ? UREGEX_CASE_INSENSITIVE : 0, parseError, status));
     if (U_FAILURE(status) || !impl->pattern)
         return nullptr;
     impl->matcher.reset(impl->pattern->matcher(impl->input, status));
@@ -69,7 +64,7 @@ std::optional<QString> Regex::replaceAll(const QString &input, const QString &re
     // Our own loop: RegexMatcher::replaceAll drops the status of its finds,
     // so a time-out there would give a name replaced only up to that point.
     d->resetTo(input);
-    const icu::UnicodeString replacement = toIcu(replacementTemplate);
+    const icu::UnicodeString replacement = copy(replacementTemplate);
     icu::UnicodeString out;
     UErrorCode status = U_ZERO_ERROR;
     while (d->matcher->find(status) && U_SUCCESS(status)) {
@@ -83,7 +78,7 @@ std::optional<QString> Regex::replaceAll(const QString &input, const QString &re
     d->resetTo(QString());
     if (U_FAILURE(status))
         return std::nullopt;
-    return fromIcu(out);
+    return toQString(out);
 }
 
 bool Regex::lastCallHitLimit() const
@@ -103,7 +98,7 @@ std::optional<Regex::Groups> Regex::firstMatch(const QString &input)
             if (d->matcher->start(g, status) < 0)
                 list.append(std::nullopt);
             else
-                list.append(fromIcu(d->matcher->group(g, status)));
+                list.append(toQString(d->matcher->group(g, status)));
         }
         if (U_SUCCESS(status))
             groups = std::move(list);

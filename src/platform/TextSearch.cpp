@@ -1,5 +1,7 @@
 #include "platform/TextSearch.h"
 
+#include "platform/IcuString.h"
+
 #include <unicode/brkiter.h>
 #include <unicode/normalizer2.h>
 #include <unicode/unistr.h>
@@ -23,10 +25,7 @@ bool isAscii(QStringView s)
     return true;
 }
 
-icu::UnicodeString alias(QStringView s)
-{
-    return icu::UnicodeString(false, reinterpret_cast<const UChar *>(s.utf16()), int32_t(s.size()));
-}
+using icu_string::alias;
 
 const icu::Normalizer2 *nfd()
 {

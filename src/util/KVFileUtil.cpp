@@ -5,6 +5,7 @@
 #include "util/FileTree.h"
 #include "util/KVBundle.h"
 #include "util/KVStringUtil.h"
+#include "util/NoReplaceMove.h"
 
 #include <QDir>
 #include <QFile>
@@ -87,16 +88,8 @@ int putInPlace(const QString &staged, const QString &destination, const QString 
 {
     const QByteArray from = QFile::encodeName(staged);
     const QByteArray to = QFile::encodeName(destination);
-    if (!replace) {
-        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
-            return 0;
-        if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
-            return errno;
-        // The file system cannot refuse to replace: test, then move.
-        if (filetree::entryExists(destination))
-            return EEXIST;
-        return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
-    }
+    if (!replace)
+        return moveNoReplace(from, to);
     if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0)
         return 0;
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)

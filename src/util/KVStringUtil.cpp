@@ -1,5 +1,7 @@
 #include "util/KVStringUtil.h"
 
+#include "platform/Whitespace.h"
+
 #include <QFont>
 #include <QGuiApplication>
 #include <QRandomGenerator>
@@ -34,11 +36,7 @@ QString KVStringUtil::randomAlphanumericStringWithLength(int length)
 
 bool KVStringUtil::isStringEmptyOrWhitespace(const QString &text)
 {
-    for (const QChar c : text) {
-        if (c != u'\t' && c.category() != QChar::Separator_Space)
-            return false;
-    }
-    return true;
+    return isEmptyOrWhitespace(text);
 }
 
 std::optional<AttributedString> KVStringUtil::textWithLink(const QString &text, const QVariant &link)

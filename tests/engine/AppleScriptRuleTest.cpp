@@ -4,6 +4,7 @@
 #include "platform/KeyedArchiver.h"
 #include "platform/KeyedUnarchiver.h"
 #include "support/TempTree.h"
+#include "support/TestRules.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +12,6 @@ using namespace quillon;
 using namespace quillon::testing;
 
 namespace {
-
-struct CountingDelegate : RenamingRuleDelegate
-{
-    int changes = 0;
-    void didChangeRuleSettings() override { ++changes; }
-};
 
 // Items that need not exist: the rule reads only their paths.
 FileList items(std::initializer_list<const char16_t *> paths, bool folders = false)

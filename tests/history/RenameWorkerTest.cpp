@@ -1,4 +1,4 @@
-#include "history/NoReplaceMove.h"
+#include "util/NoReplaceMove.h"
 #include "history/RenameWorker.h"
 #include "history/UndoManager.h"
 

@@ -1,4 +1,4 @@
-#include "history/NoReplaceMove.h"
+#include "util/NoReplaceMove.h"
 
 #include <cerrno>
 #include <cstdio>
