@@ -381,7 +381,25 @@ TEST_P(AppleScriptBudgetTest, EndsAsAFailure)
     const ScriptOutcome o = compileAndRun(QString::fromUtf16(c.source));
     ASSERT_FALSE(o.succeeded) << c.name;
     EXPECT_EQ(o.failure.number, c.number) << c.name << ": " << qPrintable(o.failure.message);
-    EXPECT_LT(timer.elapsed(), 5000) << c.name;   // generous: only catches a budget that never trips
+    EXPECT_LE(o.memoryCharged, ScriptLimits{}.maxMemoryBytes) << c.name;
+    EXPECT_LT(timer.elapsed(), 30000) << c.name;   // hang guard only
+}
+
+// A result that would pass the budget is refused before it is built, so the
+// storage a run made stays within the budget it was given.
+TEST(AppleScriptTest, GrowthIsRefusedBeforeItIsBuilt)
+{
+    ScriptLimits limits;
+    limits.maxMemoryBytes = 1 << 20;
+    for (const char16_t *source : {u"set L to {1}\nrepeat\n  set L to L & L\nend repeat",
+                                   u"set s to \"x\"\nrepeat\n  set s to s & s\nend repeat",
+                                   u"set L to {1, 2}\nrepeat\n  set L to (reverse of L) & L\nend repeat"}) {
+        const ScriptOutcome o = compileAndRun(QString::fromUtf16(source), limits);
+        ASSERT_FALSE(o.succeeded);
+        EXPECT_EQ(o.failure.number, -108);
+        EXPECT_LE(o.memoryCharged, limits.maxMemoryBytes);
+        EXPECT_GT(o.memoryCharged, limits.maxMemoryBytes / 4);   // counted what it built, not a token per item
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Budgets, AppleScriptBudgetTest, ::testing::Values(

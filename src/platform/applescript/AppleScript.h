@@ -57,6 +57,7 @@ struct ScriptOutcome
     QString text;
     ScriptFailure failure;   // meaningful when !succeeded
     QStringList log;         // what `log` statements wrote
+    std::int64_t memoryCharged = 0;   // storage the run made, never over its budget
 
     bool isText() const { return succeeded && kind == ResultKind::Text; }
 };

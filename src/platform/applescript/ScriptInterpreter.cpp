@@ -11,6 +11,8 @@ namespace {
 
 constexpr int kMaxEvalDepth = 3000;
 constexpr int kMaxValueDepth = 100;
+// What the heap takes for a short text of its own (header and a few units).
+constexpr std::int64_t kSmallTextBytes = 32;
 
 constexpr int errNotDefined = -2753;
 constexpr int errCoercion = -1700;
@@ -122,14 +124,35 @@ void Interpreter::overSteps(const Stmt &s) const
           s.pos, s.len);
 }
 
+void Interpreter::chargeItems(std::int64_t count, const Expr &site)
+{
+    charge(count * std::int64_t(sizeof(Value)), site);
+}
+
+// A character list holds a small text of its own for every character.
+void Interpreter::chargeCharacters(const QString &t, const Expr &site)
+{
+    charge(text::characterCount(t) * std::int64_t(sizeof(Value) + kSmallTextBytes) + t.size() * 2, site);
+}
+
+void Interpreter::chargeCopy(const Value &v, const Expr &site)
+{
+    if (v.kind == ValueKind::Text)
+        chargeCharacters(v.text, site);
+    else if (v.kind == ValueKind::List)
+        chargeItems(std::int64_t(v.list->size()), site);
+    else
+        chargeItems(1, site);
+}
+
 void Interpreter::charge(std::int64_t bytes, const Expr &site)
 {
-    memory_ += bytes;
-    if (memory_ > limits_.maxMemoryBytes)
+    if (bytes > limits_.maxMemoryBytes - memory_)
         fatal(errOutOfMemory,
               QStringLiteral("The script was stopped: it used more than %1 MB of memory.")
                   .arg(limits_.maxMemoryBytes >> 20),
               site.pos, site.len);
+    memory_ += bytes;
 }
 
 // ---------------------------------------------------------------------------
@@ -307,13 +330,14 @@ Interpreter::Flow Interpreter::execRepeat(const Stmt &s, Frame &frame)
         const Value container = eval(*s.a, frame);
         ValueList items;
         if (container.kind == ValueKind::List) {
+            chargeItems(std::int64_t(container.list->size()), *s.a);
             items = *container.list;
         } else if (container.kind == ValueKind::Text) {
+            chargeCharacters(container.text, *s.a);
             items = charactersOf(container.text);
         } else {
             cantMake(container, QStringLiteral("list"), *s.a);
         }
-        charge(std::int64_t(items.size()) * 16, *s.a);
         for (Value &item : items) {
             writeVariable(s.name, std::move(item), frame);
             if (int r = turn())
@@ -408,7 +432,7 @@ void Interpreter::assign(const Expr &target, Value value, Frame &frame)
             fail(errCantSet, QStringLiteral("Can’t set %1 of %2.").arg(target.flag ? QStringLiteral("end") : QStringLiteral("beginning"), shortForm(container)), target);
         if (reaches(value, container.list.get()))
             fail(errCantSet, QStringLiteral("Can’t put a list into itself."), target);
-        charge(16, target);
+        chargeItems(1, target);
         if (target.flag)
             container.list->push_back(std::move(value));
         else
@@ -592,7 +616,7 @@ Value Interpreter::coerce(const Value &v, ClassId to, const Expr &site)
     case ClassId::List:
         if (v.kind == ValueKind::List)
             return v;
-        charge(16, site);
+        chargeItems(1, site);
         return Value::makeList({v});
     case ClassId::Character: {
         const QString t = toText(v, site);
@@ -618,9 +642,9 @@ Value Interpreter::deepCopy(const Value &v, const Expr &site, int depth)
         return v;
     if (depth > kMaxValueDepth)
         fatal(errStackOverflow, QStringLiteral("Stack overflow: the list holds itself."), site.pos, site.len);
+    chargeItems(std::int64_t(v.list->size()), site);
     ValueList items;
     items.reserve(v.list->size());
-    charge(std::int64_t(v.list->size()) * 16, site);
     for (const Value &item : *v.list)
         items.push_back(deepCopy(item, site, depth + 1));
     return Value::makeList(std::move(items));
@@ -697,11 +721,11 @@ Value Interpreter::eval(const Expr &e, Frame &frame)
     case ExprKind::Literal:
         return e.literal;
     case ExprKind::ListLiteral: {
+        chargeItems(std::int64_t(e.kids.size()) + 1, e);
         ValueList items;
         items.reserve(e.kids.size());
         for (const ExprPtr &k : e.kids)
             items.push_back(eval(*k, frame));
-        charge(std::int64_t(items.size()) * 16 + 16, e);
         return Value::makeList(std::move(items));
     }
     case ExprKind::Var:
@@ -841,7 +865,11 @@ Value Interpreter::evalBinary(const Expr &e, Frame &frame)
             charge(std::int64_t(a.text.size() + right.size()) * 2, site);
             return Value::makeText(a.text + right);
         }
+        const size_t left = a.kind == ValueKind::List ? a.list->size() : 1;
+        const size_t right = b.kind == ValueKind::List ? b.list->size() : 1;
+        chargeItems(std::int64_t(left + right), site);
         ValueList items;
+        items.reserve(left + right);
         if (a.kind == ValueKind::List)
             items = *a.list;
         else
@@ -850,7 +878,6 @@ Value Interpreter::evalBinary(const Expr &e, Frame &frame)
             items.insert(items.end(), b.list->begin(), b.list->end());
         else
             items.push_back(b);
-        charge(std::int64_t(items.size()) * 16, site);
         return Value::makeList(std::move(items));
     }
     case BinOp::Add:
@@ -965,9 +992,9 @@ Value Interpreter::evalElement(const Expr &e, Frame &frame)
 
     switch (e.selector) {
     case Selector::Every: {
+        chargeItems(n, e);
         ValueList out;
         out.reserve(size_t(n));
-        charge(n * 16, e);
         for (std::int64_t k = 0; k < n; ++k)
             out.push_back(element(k));
         return Value::makeList(std::move(out));
@@ -993,9 +1020,9 @@ Value Interpreter::evalElement(const Expr &e, Frame &frame)
             charge((to - from) * 2, e);
             return Value::makeText(c.text.mid(from, to - from));
         }
+        chargeItems(j - i + 1, e);
         ValueList out;
         out.reserve(size_t(j - i + 1));
-        charge((j - i + 1) * 16, e);
         for (std::int64_t k = i; k <= j; ++k)
             out.push_back(element(k - 1));
         return Value::makeList(std::move(out));
@@ -1018,30 +1045,30 @@ Value Interpreter::evalProperty(const Expr &e, Frame &frame)
         return Value::makeClass(classOf(v));
     case Prop::Id: {
         const QString t = toText(v, *e.kids[0]);
+        chargeItems(t.size(), e);
         ValueList codes;
         for (char32_t cp : t.toUcs4())
             codes.push_back(Value::makeInteger(cp));
         if (codes.size() == 1)
             return codes[0];
-        charge(std::int64_t(codes.size()) * 16, e);
         return Value::makeList(std::move(codes));
     }
     case Prop::Reverse: {
+        chargeCopy(v, e);
         ValueList out = v.kind == ValueKind::Text ? charactersOf(v.text)
                         : v.kind == ValueKind::List ? *v.list
                                                     : ValueList{v};
         std::reverse(out.begin(), out.end());
-        charge(std::int64_t(out.size()) * 16, e);
         return Value::makeList(std::move(out));
     }
     case Prop::Rest: {
+        chargeCopy(v, e);
         ValueList out = v.kind == ValueKind::Text ? charactersOf(v.text)
                         : v.kind == ValueKind::List ? *v.list
                                                     : ValueList{v};
         if (out.empty())
             fail(errNoSuchObject, QStringLiteral("Can’t get rest of %1.").arg(shortForm(v)), e);
         out.erase(out.begin());
-        charge(std::int64_t(out.size()) * 16, e);
         return Value::makeList(std::move(out));
     }
     case Prop::Contents:

@@ -51,6 +51,7 @@ public:
 
     Value run();
     const QStringList &log() const { return log_; }
+    std::int64_t memoryCharged() const { return memory_; }
 
 private:
     struct Frame
@@ -99,7 +100,12 @@ private:
             overSteps(s);
     }
     [[noreturn]] void overSteps(const Stmt &s) const;
+    // Storage is charged before it is built, so a run never holds much more
+    // than its budget.
     void charge(std::int64_t bytes, const Expr &site);
+    void chargeItems(std::int64_t count, const Expr &site);
+    void chargeCharacters(const QString &t, const Expr &site);
+    void chargeCopy(const Value &v, const Expr &site);
 
     const Program &program_;
     ScriptLimits limits_;
