@@ -103,6 +103,7 @@ void FilesTableViewController::addFilesOrFolders(const QList<QUrl> &urls, qint64
     if (isBatchRunning())
         return;
     postNotification(notifications::kUserInteractionDisabled);
+    filesListOwnedByWorker_ = true;
     addFilesOrFoldersCancelFlag_ = false;
     QWidget *host = overlayHost_.data();
     if (!host) {
@@ -163,7 +164,10 @@ void FilesTableViewController::fetchUrlsAndAddFiles(const AddRequest &request)
         FilesAdder(addFilesOrFoldersCancelFlag_).collect(request.urls, mode, listed, progress);
     if (!found) {
         postNotification(notifications::kUserInteractionEnabled);
-        QMetaObject::invokeMethod(this, [this] { Q_EMIT addFinished(-1); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this] {
+            releaseFilesList();
+            Q_EMIT addFinished(-1);
+        }, Qt::QueuedConnection);
         return;
     }
     const qint64 index = request.insertionIndex;
@@ -185,6 +189,7 @@ void FilesTableViewController::insertNewFiles(FileList newFiles, qint64 insertio
         files_ = std::move(merged);
     }
     reloadKeepingRow(selectedRow());
+    releaseFilesList();
     if (delegate_)
         delegate_->didUpdateFilesList();
     postNotification(notifications::kUserInteractionEnabled);
@@ -205,6 +210,12 @@ void FilesTableViewController::hudWasHidden(ProgressOverlay *hud)
     }
     if (progressHud_ == hud)
         progressHud_ = nullptr;
+}
+
+void FilesTableViewController::releaseFilesList()
+{
+    filesListOwnedByWorker_ = false;
+    Q_EMIT filesListReleased();
 }
 
 bool FilesTableViewController::isBatchRunning() const

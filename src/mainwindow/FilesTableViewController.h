@@ -71,6 +71,9 @@ public:
     void setAddGraceTime(double seconds) { addGraceTime_ = seconds; }
     // A batch runs on the overlay's worker.
     bool isBatchRunning() const;
+    // From the start of a batch until its completion on the main thread the
+    // worker owns the list: nothing else may change it or read it for a pass.
+    bool isFilesListOwnedByWorker() const { return filesListOwnedByWorker_; }
     // Asks a running batch to stop at its next item.
     void requestStop();
     // Waits (serving the event loop) until the batch's worker has returned.
@@ -118,6 +121,8 @@ public:
 Q_SIGNALS:
     // The add batch has inserted its items (or ended without).
     void addFinished(int added);
+    // A batch's worker has handed the list back.
+    void filesListReleased();
 
 private:
     struct AddRequest {
@@ -150,6 +155,8 @@ private:
     std::atomic<bool> renameFilesOrFoldersCancelFlag_{false};
     double addGraceTime_ = 1.5;
     bool selectionSignalsMuted_ = false;
+    bool filesListOwnedByWorker_ = false;
+    void releaseFilesList();
 };
 
 } // namespace quillon

@@ -1,6 +1,7 @@
 #include "mainwindow/AppDelegate.h"
 #include "mainwindow/FilesTableViewController.h"
 #include "mainwindow/MainWindow.h"
+#include "rulelist/RulesArea.h"
 #include "util/KVBundle.h"
 
 #include <QApplication>
@@ -29,6 +30,7 @@ int main(int argc, char *argv[])
         KVBundle::setResourcesDirectory(QDir::cleanPath(resources));
 
     MainWindow window;
+    RulesArea::install(&window);
     window.appDelegate()->applicationDidFinishLaunching();
     window.show();
 

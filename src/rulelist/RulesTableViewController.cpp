@@ -1,0 +1,565 @@
+#include "rulelist/RulesTableViewController.h"
+
+#include "engine/PreviewPass.h"
+#include "engine/RuleRegistry.h"
+#include "engine/rules/RenamingRuleAppleScript.h"
+#include "mainwindow/FilesTableViewController.h"
+#include "mainwindow/MetaDataTableViewController.h"
+#include "mainwindow/ToolbarController.h"
+#include "platform/NotificationCenter.h"
+#include "rulelist/CustomTableRowView.h"
+#include "rulelist/RepoTableViewController.h"
+#include "rulelist/RepoTypesCollection.h"
+#include "rulelist/ResponsiveNSStepperTableView.h"
+#include "rulelist/RuleEditorFactory.h"
+#include "rulelist/RuleTableCellView.h"
+#include "rulelist/RulesTableModel.h"
+#include "util/KVStringUtil.h"
+#include "util/widgets/KVAlert.h"
+#include "util/widgets/KVTableViewUtil.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QTableView>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace quillon {
+
+namespace {
+
+const QString kRulePrefix = QStringLiteral("RenamingRule");
+
+} // namespace
+
+RulesTableViewController::RulesTableViewController(QObject *parent) : QObject(parent)
+{
+    model_ = new RulesTableModel(rules_, this);
+    extendedHeightForRows_ = {
+        {QStringLiteral("RenamingRuleAddSequence"), 508},
+        {QStringLiteral("RenamingRuleAddText"), 312},
+        {QStringLiteral("RenamingRuleConvertCase"), 272},
+        {QStringLiteral("RenamingRuleFixSpaces"), 293},
+        {QStringLiteral("RenamingRuleMoveText"), 497},
+        {QStringLiteral("RenamingRuleRemoveRange"), 438},
+        {QStringLiteral("RenamingRuleRemoveText"), 260},
+        {QStringLiteral("RenamingRuleReplaceText"), 252},
+        {QStringLiteral("RenamingRuleStripCharacters"), 314},
+        {QStringLiteral("RenamingRuleTranslit"), 182},
+        {QStringLiteral("RenamingRuleUserDlgInput"), 117},
+        {QStringLiteral("RenamingRuleRegEx"), 293},
+        {QStringLiteral("RenamingRuleAppleScript"), 400},
+    };
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    for (const char *name : {notifications::kUserInteractionDisabled, notifications::kUserInteractionEnabled,
+                             notifications::kTableViewDeleteKey}) {
+        const QString n = QString::fromLatin1(name);
+        center.addObserver(n, this, [this, n](QObject *object) { receivedNotification(n, object); });
+    }
+}
+
+RulesTableViewController::~RulesTableViewController()
+{
+    // The rules outlive this object's virtual functions: no teardown pass.
+    tearingDown_ = true;
+    for (const RenamingRulePtr &rule : std::as_const(rules_))
+        rule->setDelegate(nullptr);
+    if (currentlyDraggedObjects_) {
+        for (const RenamingRulePtr &rule : std::as_const(*currentlyDraggedObjects_))
+            rule->setDelegate(nullptr);
+    }
+}
+
+void RulesTableViewController::setTableView(ResponsiveNSStepperTableView *tableView)
+{
+    tableView_ = tableView;
+    if (!tableView)
+        return;
+    tableView->setModel(model_);
+    tableView->setItemDelegate(new CustomTableRowView(tableView));
+    tableView->setDragDropHandler(this);
+    connect(tableView, &ResponsiveNSStepperTableView::contextMenuRequestedForRow, this,
+            &RulesTableViewController::showContextMenu);
+}
+
+void RulesTableViewController::setFilesTableViewController(FilesTableViewController *controller)
+{
+    if (filesTableViewController_)
+        disconnect(filesTableViewController_, nullptr, this, nullptr);
+    filesTableViewController_ = controller;
+    if (controller)
+        connect(controller, &FilesTableViewController::filesListReleased, this,
+                &RulesTableViewController::filesListReleased, Qt::QueuedConnection);
+}
+
+void RulesTableViewController::setMenuItems(QAction *fileMenuItem, QAction *undoManagerMenuItem,
+                                             QAction *preferencesMenuItem, QAction *presetsMenuItem)
+{
+    fileMenuItem_ = fileMenuItem;
+    undoManagerMenuItem_ = undoManagerMenuItem;
+    preferencesMenuItem_ = preferencesMenuItem;
+    presetsMenuItem_ = presetsMenuItem;
+}
+
+void RulesTableViewController::awakeFromNib()
+{
+    if (tableView_) {
+        tableView_->setDragEnabled(true);
+        tableView_->setAcceptDrops(true);
+        KVTableViewUtil::autoResizeColumnsEqually(tableView_);
+    }
+    if (filesTableViewController_)
+        filesTableViewController_->setDelegate(this);
+}
+
+// ---- the list ------------------------------------------------------------
+
+void RulesTableViewController::setRules(RuleList rules)
+{
+    for (const RenamingRulePtr &rule : std::as_const(rules))
+        rule->setDelegate(this);
+    model_->beginResetModel();
+    RuleList old = std::exchange(rules_, std::move(rules));
+    model_->endResetModel();
+    installViews();
+    // The old rules are torn down only once the new list is in place.
+    old.clear();
+}
+
+int RulesTableViewController::heightOfRow(int row) const
+{
+    if (row < 0 || row >= rules_.size())
+        return kCollapsedRowHeight;
+    const RenamingRule &rule = *rules_[row];
+    if (!rule.disclosureBtnMode())
+        return kCollapsedRowHeight;
+    return extendedHeightForRows_.value(rule.className(), kCollapsedRowHeight);
+}
+
+RuleTableCellView *RulesTableViewController::viewAtRow(int row) const
+{
+    if (!tableView_ || row < 0 || row >= rules_.size())
+        return nullptr;
+    return qobject_cast<RuleTableCellView *>(tableView_->indexWidget(model_->index(row, 0)));
+}
+
+int RulesTableViewController::rowOfView(const RuleTableCellView *view) const
+{
+    for (int row = 0; view && row < rules_.size(); ++row) {
+        if (viewAtRow(row) == view)
+            return row;
+    }
+    return -1;
+}
+
+void RulesTableViewController::installViewForRow(int row)
+{
+    if (!tableView_ || row < 0 || row >= rules_.size())
+        return;
+    const RenamingRulePtr &rule = rules_[row];
+    RuleTableCellView *view = RuleEditorFactory::create(rule->className(), tableView_->viewport());
+    view->setObjectValue(rule);
+    connect(view, &RuleTableCellView::disclosureBtnClicked, this, &RulesTableViewController::disclosureBtnClicked);
+    connect(view, &RuleTableCellView::deleteRuleBtnClicked, this, &RulesTableViewController::deleteRuleBtnClicked);
+    tableView_->setIndexWidget(model_->index(row, 0), view);
+    tableView_->setRowHeight(row, heightOfRow(row));
+}
+
+void RulesTableViewController::installViews()
+{
+    for (int row = 0; row < rules_.size(); ++row)
+        installViewForRow(row);
+    updateRowHeights();
+}
+
+void RulesTableViewController::updateRowHeights()
+{
+    if (!tableView_)
+        return;
+    for (int row = 0; row < rules_.size(); ++row) {
+        if (tableView_->rowHeight(row) != heightOfRow(row))
+            tableView_->setRowHeight(row, heightOfRow(row));
+    }
+}
+
+void RulesTableViewController::noteRowHeightChanged(int row)
+{
+    if (tableView_ && row >= 0 && row < rules_.size())
+        tableView_->setRowHeight(row, heightOfRow(row));
+}
+
+void RulesTableViewController::reloadRowView(int row)
+{
+    if (RuleTableCellView *view = viewAtRow(row))
+        view->refreshFromRule();
+}
+
+// ---- the preview ---------------------------------------------------------
+
+void RulesTableViewController::updateFilenames()
+{
+    FilesTableViewController *files = filesTableViewController_;
+    if (!files)
+        return;
+    inPass_ = true;
+    totalRenamingErrors_ = PreviewPass::run(files->mutableFiles(), rules_);
+    inPass_ = false;
+    files->updateFiles();
+    renameButtonEnabled(true);
+    Q_EMIT previewUpdated();
+}
+
+void RulesTableViewController::renameButtonEnabled(bool enabled)
+{
+    if (!toolbarController_)
+        return;
+    const qint64 listed = filesTableViewController_ ? filesTableViewController_->files().size() : 0;
+    toolbarController_->setIsRenameBtnEnabled(enabled && totalRenamingErrors_ < listed);
+}
+
+void RulesTableViewController::updateRuleLabelsForFile(const File &file)
+{
+    const QStringList &results = file.lastRuleResults();
+    qsizetype k = 0;
+    for (int row = 0; row < rules_.size(); ++row) {
+        RuleTableCellView *view = viewAtRow(row);
+        QString text;
+        if (rules_[row]->enabled()) {
+            // Absent before the item's first pass.
+            if (k + 1 < results.size())
+                text = QStringLiteral("%1 -> %2").arg(results[k], results[k + 1]);
+            ++k;
+        }
+        if (view)
+            view->ruleResultLabel()->setText(text);
+    }
+}
+
+void RulesTableViewController::didAddOrReorderedRule()
+{
+    didChangeRuleSettings();
+}
+
+void RulesTableViewController::didChangeRuleSettings()
+{
+    if (tearingDown_)
+        return;
+    FilesTableViewController *files = filesTableViewController_;
+    // A worker owns the list (or a pass is under way): one pass follows.
+    if (inPass_ || (files && files->isFilesListOwnedByWorker())) {
+        passHeldBack_ = true;
+        return;
+    }
+    runPassWithLabels();
+}
+
+void RulesTableViewController::runPassWithLabels()
+{
+    passHeldBack_ = false;
+    updateFilenames();
+    FilesTableViewController *files = filesTableViewController_;
+    if (!files)
+        return;
+    const int row = files->selectedRow();
+    if (row >= 0 && row < files->files().size())
+        updateRuleLabelsForFile(*files->files()[row]);
+}
+
+void RulesTableViewController::didUpdateFilesList()
+{
+    if (tearingDown_)
+        return;
+    FilesTableViewController *files = filesTableViewController_;
+    if (inPass_ || (files && files->isFilesListOwnedByWorker())) {
+        passHeldBack_ = true;
+        return;
+    }
+    // This pass sees every change held back so far.
+    passHeldBack_ = false;
+    updateFilenames();
+}
+
+void RulesTableViewController::filesListReleased()
+{
+    if (passHeldBack_ && !(filesTableViewController_ && filesTableViewController_->isFilesListOwnedByWorker()))
+        runPassWithLabels();
+}
+
+void RulesTableViewController::didSelectFile(const FilePtr &file)
+{
+    if (file)
+        updateRuleLabelsForFile(*file);
+}
+
+// ---- row actions ---------------------------------------------------------
+
+void RulesTableViewController::disclosureBtnClicked(RuleTableCellView *view)
+{
+    noteRowHeightChanged(rowOfView(view));
+}
+
+void RulesTableViewController::deleteRuleBtnClicked(RuleTableCellView *view)
+{
+    deleteRuleAtIndex(rowOfView(view));
+}
+
+void RulesTableViewController::verifyAppleScriptBtnClicked(RuleTableCellView *view)
+{
+    const int row = rowOfView(view);
+    if (row < 0)
+        return;
+    auto *rule = dynamic_cast<RenamingRuleAppleScript *>(rules_[row].get());
+    if (!rule)
+        return;
+    if (RenamingRule::integerValue(rule->option(QStringLiteral("no_observe_lastErrorStatus"))) == 1)
+        KVAlert::showError(tr("AppleScript error"),
+                           RenamingRule::textValue(rule->option(QStringLiteral("no_observe_lastErrorString"))));
+    else
+        KVAlert::showInfo(tr("AppleScript code was verified successfully."));
+}
+
+QList<int> RulesTableViewController::selectedRows() const
+{
+    QList<int> rows;
+    if (!tableView_ || !tableView_->selectionModel())
+        return rows;
+    for (const QModelIndex &index : tableView_->selectionModel()->selectedRows()) {
+        if (index.row() < rules_.size())
+            rows.append(index.row());
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void RulesTableViewController::menuNeedsUpdate(QMenu *menu, int clickedRow)
+{
+    menu->clear();
+    clickedRow_ = clickedRow;
+    if (clickedRow < 0 || clickedRow >= rules_.size())
+        return;
+    if (rules_[clickedRow]->enabled())
+        connect(menu->addAction(tr("Disable")), &QAction::triggered, this,
+                &RulesTableViewController::disableSelectedRows);
+    else
+        connect(menu->addAction(tr("Enable")), &QAction::triggered, this,
+                &RulesTableViewController::enableSelectedRows);
+    connect(menu->addAction(tr("Rename")), &QAction::triggered, this, &RulesTableViewController::renameSelectedRow);
+    connect(menu->addAction(tr("Delete")), &QAction::triggered, this, &RulesTableViewController::deleteSelectedRow);
+}
+
+void RulesTableViewController::showContextMenu(int row, const QPoint &globalPos)
+{
+    QMenu menu(tableView_);
+    menuNeedsUpdate(&menu, row);
+    if (!menu.isEmpty())
+        menu.exec(globalPos);
+}
+
+void RulesTableViewController::renameSelectedRow()
+{
+    renameRuleAtIndex(clickedRow_);
+}
+
+void RulesTableViewController::renameRuleAtIndex(qint64 index)
+{
+    if (index < 0 || index >= rules_.size())
+        return;
+    const RenamingRulePtr rule = rules_[index];
+    const std::optional<QString> answer =
+        KVAlert::inputAlertWithPrompt(tr("Change rule name to:"), QString(), rule->name());
+    if (!answer || KVStringUtil::isStringEmptyOrWhitespace(*answer))
+        return;
+    rule->setName(*answer);
+    const int row = int(rules_.indexOf(rule));
+    reloadRowView(row);
+}
+
+void RulesTableViewController::enableDisableSelectedRow(bool enabled)
+{
+    const QList<int> rows = selectedRows();
+    for (int row : rows) {
+        RenamingRule &rule = *rules_[row];
+        rule.setEnabled(enabled);
+        if (!enabled) {
+            rule.setDisclosureBtnMode(false);
+            noteRowHeightChanged(row);
+        }
+        reloadRowView(row);
+    }
+    didChangeRuleSettings();
+}
+
+void RulesTableViewController::deleteSelected()
+{
+    removeRows(selectedRows());
+}
+
+void RulesTableViewController::deleteRuleAtIndex(qint64 index)
+{
+    if (index < 0 || index >= rules_.size())
+        return;
+    removeRows({int(index)});
+}
+
+void RulesTableViewController::removeRows(QList<int> rows)
+{
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    // Rules leave the list first and are torn down afterwards, so no pass
+    // runs over a half-changed list.
+    RuleList removed;
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+        const int row = *it;
+        if (row < 0 || row >= rules_.size())
+            continue;
+        model_->beginRemoveRows({}, row, row);
+        removed.prepend(rules_.takeAt(row));
+        model_->endRemoveRows();
+    }
+    updateRowHeights();
+    while (!removed.isEmpty())
+        removed.takeFirst().reset();
+}
+
+void RulesTableViewController::userInteractionEnabled(bool enabled)
+{
+    for (QAction *item : {fileMenuItem_.data(), undoManagerMenuItem_.data(), preferencesMenuItem_.data(),
+                          presetsMenuItem_.data()}) {
+        if (item)
+            item->setEnabled(enabled);
+    }
+    if (toolbarController_)
+        toolbarController_->setIsToolbarEnabled(enabled);
+    dragListener_ = enabled;
+    if (filesTableViewController_)
+        filesTableViewController_->setDragListener(enabled);
+    if (metaDataTableViewController_ && metaDataTableViewController_->tableView())
+        metaDataTableViewController_->tableView()->setEnabled(enabled);
+    if (toolbarController_)
+        toolbarController_->validateVisibleItems();
+}
+
+void RulesTableViewController::receivedNotification(const QString &name, QObject *object)
+{
+    if (name == QLatin1String(notifications::kUserInteractionDisabled)) {
+        userInteractionEnabled(false);
+    } else if (name == QLatin1String(notifications::kUserInteractionEnabled)) {
+        userInteractionEnabled(true);
+    } else if (name == QLatin1String(notifications::kTableViewDeleteKey)) {
+        auto *table = qobject_cast<MyCustomTableView *>(object);
+        if (!table)
+            return;
+        if (table->tag() == 10) {
+            // The list is the worker's while a batch runs.
+            if (filesTableViewController_ && !filesTableViewController_->isFilesListOwnedByWorker())
+                filesTableViewController_->deleteSelected();
+        } else if (table->tag() == 20 && table == tableView_) {
+            deleteSelected();
+        }
+    }
+}
+
+// ---- drag and drop -------------------------------------------------------
+
+QMimeData *RulesTableViewController::mimeDataForRows(const QList<int> &rows)
+{
+    QStringList numbers;
+    for (int row : rows)
+        numbers.append(QString::number(row));
+    auto *data = new QMimeData;
+    data->setData(QString::fromLatin1(kRowType), numbers.join(u'\n').toUtf8());
+    return data;
+}
+
+void RulesTableViewController::dragWillBegin(const QList<int> &rows)
+{
+    if (rows.isEmpty())
+        return;
+    objectRange_ = {rows.first(), rows.last() - rows.first() + 1};
+    RuleList dragged;
+    for (int row : rows) {
+        if (row >= 0 && row < rules_.size())
+            dragged.append(rules_[row]);
+    }
+    currentlyDraggedObjects_ = std::move(dragged);
+}
+
+void RulesTableViewController::dragEnded()
+{
+    objectRange_ = {};
+    currentlyDraggedObjects_.reset();
+}
+
+Qt::DropAction RulesTableViewController::validateDrop(const QMimeData *data, Qt::DropActions sourceActions, int row,
+                                                      bool onRow)
+{
+    if (!dragListener_ || onRow || !data || !data->hasFormat(QString::fromLatin1(kRowType)))
+        return Qt::IgnoreAction;
+    if (currentlyDraggedObjects_) {
+        if (row < objectRange_.location || row > objectRange_.location + objectRange_.length)
+            return Qt::MoveAction;
+        return Qt::IgnoreAction;
+    }
+    return sourceActions == Qt::DropActions(Qt::CopyAction) ? Qt::CopyAction : Qt::IgnoreAction;
+}
+
+bool RulesTableViewController::acceptDrop(const QMimeData *data, Qt::DropActions sourceActions, int row, bool)
+{
+    if (currentlyDraggedObjects_ && sourceActions != Qt::DropActions(Qt::CopyAction))
+        performDragReorderWithDragInfo(row);
+    else
+        performInsertWithDragInfo(data, row);
+    return true;
+}
+
+void RulesTableViewController::performDragReorderWithDragInfo(int row)
+{
+    if (!currentlyDraggedObjects_)
+        return;
+    const RuleList dragged = *currentlyDraggedObjects_;
+    for (qsizetype i = 0; i < dragged.size(); ++i) {
+        const qsizetype old = rules_.indexOf(dragged[i]);
+        if (old < 0)
+            continue;
+        qsizetype target = row + i;
+        if (old < target)
+            target -= i + 1;
+        target = qBound<qsizetype>(0, target, rules_.size() - 1);
+        if (target != old) {
+            // Qt counts the destination in the list before the move.
+            model_->beginMoveRows({}, int(old), int(old), {}, int(target > old ? target + 1 : target));
+            rules_.move(old, target);
+            model_->endMoveRows();
+        }
+        updateRowHeights();
+        didAddOrReorderedRule();
+    }
+}
+
+void RulesTableViewController::performInsertWithDragInfo(const QMimeData *data, int row)
+{
+    int at = qBound(0, row, int(rules_.size()));
+    for (const QString &repoId : RepoTableViewController::repoIdsFromMimeData(data)) {
+        const std::optional<RepoType> type = RepoTypesCollection::sharedManager().repoTypeByRepoId(repoId);
+        if (!type)
+            continue;
+        RenamingRulePtr rule = RuleRegistry::shared().create(kRulePrefix + type->repoId());
+        if (!rule)
+            continue;
+        rule->setDelegate(this);
+        at = qBound(0, at, int(rules_.size()));
+        model_->beginInsertRows({}, at, at);
+        rules_.insert(at, rule);
+        model_->endInsertRows();
+        installViewForRow(at);
+        updateRowHeights();
+        ++at;
+        didAddOrReorderedRule();
+    }
+}
+
+} // namespace quillon

@@ -1,0 +1,157 @@
+#pragma once
+
+#include "engine/RenamingRule.h"
+#include "mainwindow/FilesTableViewController.h"
+#include "mainwindow/FilesTableViewControllerDelegate.h"
+#include "mainwindow/MetaDataTableViewController.h"
+#include "mainwindow/MyCustomTableView.h"
+#include "mainwindow/ToolbarController.h"
+#include "rulelist/ResponsiveNSStepperTableView.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+
+#include <optional>
+
+class QAction;
+class QMenu;
+
+namespace quillon {
+
+class RuleTableCellView;
+class RulesTableModel;
+
+// Owns the rule list and runs the live preview: rules added from the
+// palette, reordered, enabled, disabled, renamed and deleted in the rule
+// table; every change recomputes each listed item's new name and state and
+// shows the results in the window.
+class RulesTableViewController : public QObject,
+                                 public RenamingRuleDelegate,
+                                 public FilesTableViewControllerDelegate,
+                                 public TableDragDropHandler
+{
+    Q_OBJECT
+
+public:
+    static constexpr char kRowType[] = "public.row";
+    static constexpr int kCollapsedRowHeight = 25;
+
+    explicit RulesTableViewController(QObject *parent = nullptr);
+    ~RulesTableViewController() override;
+
+    // Outlets, set once by the window.
+    void setTableView(ResponsiveNSStepperTableView *tableView);
+    ResponsiveNSStepperTableView *tableView() const { return tableView_; }
+    void setFilesTableViewController(FilesTableViewController *controller);
+    FilesTableViewController *filesTableViewController() const { return filesTableViewController_; }
+    void setToolbarController(ToolbarController *controller) { toolbarController_ = controller; }
+    void setMetaDataTableViewController(MetaDataTableViewController *controller)
+    {
+        metaDataTableViewController_ = controller;
+    }
+    // The menu items switched with the interface; any may be null.
+    void setMenuItems(QAction *fileMenuItem, QAction *undoManagerMenuItem, QAction *preferencesMenuItem,
+                      QAction *presetsMenuItem);
+    void awakeFromNib();
+
+    const RuleList &rules() const { return rules_; }
+    // Replaces the whole list (the old rules are torn down) and refreshes the table.
+    void setRules(RuleList rules);
+
+    qint64 totalRenamingErrors() const { return totalRenamingErrors_; }
+    void setTotalRenamingErrors(qint64 errors) { totalRenamingErrors_ = errors; }
+    bool dragListener() const { return dragListener_; }
+    const QHash<QString, int> &extendedHeightForRows() const { return extendedHeightForRows_; }
+    int heightOfRow(int row) const;
+    // The editor view of a row, when the table has made one.
+    RuleTableCellView *viewAtRow(int row) const;
+    int rowOfView(const RuleTableCellView *view) const;
+
+    // The preview.
+    void updateFilenames();
+    void renameButtonEnabled(bool enabled);
+    void updateRuleLabelsForFile(const File &file);
+    void didAddOrReorderedRule();
+    // RenamingRuleDelegate
+    void didChangeRuleSettings() override;
+    // FilesTableViewControllerDelegate
+    void didUpdateFilesList() override;
+    void didSelectFile(const FilePtr &file) override;
+    // A change arrived while a worker owned the file list; one pass follows
+    // its release.
+    bool isPassHeldBack() const { return passHeldBack_; }
+
+    // Row actions.
+    void disclosureBtnClicked(RuleTableCellView *view);
+    void deleteRuleBtnClicked(RuleTableCellView *view);
+    void verifyAppleScriptBtnClicked(RuleTableCellView *view);
+
+    // Context menu: filled for the clicked row (-1: none, the menu stays empty).
+    void menuNeedsUpdate(QMenu *menu, int clickedRow);
+    void renameSelectedRow();
+    void deleteSelectedRow() { deleteSelected(); }
+    void disableSelectedRows() { enableDisableSelectedRow(false); }
+    void enableSelectedRows() { enableDisableSelectedRow(true); }
+
+    void userInteractionEnabled(bool enabled);
+    void deleteSelected();
+    void deleteRuleAtIndex(qint64 index);
+    void renameRuleAtIndex(qint64 index);
+    void enableDisableSelectedRow(bool enabled);
+    QList<int> selectedRows() const;
+
+    // Drag and drop (TableDragDropHandler).
+    QMimeData *mimeDataForRows(const QList<int> &rows) override;
+    void dragWillBegin(const QList<int> &rows) override;
+    void dragEnded() override;
+    Qt::DropAction validateDrop(const QMimeData *data, Qt::DropActions sourceActions, int row,
+                                bool onRow) override;
+    bool acceptDrop(const QMimeData *data, Qt::DropActions sourceActions, int row, bool onRow) override;
+    void performDragReorderWithDragInfo(int row);
+    void performInsertWithDragInfo(const QMimeData *data, int row);
+    struct Range {
+        int location = 0;
+        int length = 0;
+    };
+    Range objectRange() const { return objectRange_; }
+    const std::optional<RuleList> &currentlyDraggedObjects() const { return currentlyDraggedObjects_; }
+
+Q_SIGNALS:
+    // A pass has ended and the window shows its results.
+    void previewUpdated();
+
+private:
+    void receivedNotification(const QString &name, QObject *object);
+    void runPassWithLabels();
+    void filesListReleased();
+    void installViewForRow(int row);
+    void installViews();
+    void updateRowHeights();
+    void noteRowHeightChanged(int row);
+    void reloadRowView(int row);
+    void removeRows(QList<int> rows);
+    void showContextMenu(int row, const QPoint &globalPos);
+
+    RuleList rules_;
+    RulesTableModel *model_ = nullptr;
+    QPointer<ResponsiveNSStepperTableView> tableView_;
+    Range objectRange_;
+    std::optional<RuleList> currentlyDraggedObjects_;
+    qint64 totalRenamingErrors_ = 0;
+    QHash<QString, int> extendedHeightForRows_;
+    bool dragListener_ = true;
+    QPointer<FilesTableViewController> filesTableViewController_;
+    QPointer<ToolbarController> toolbarController_;
+    QPointer<MetaDataTableViewController> metaDataTableViewController_;
+    QPointer<QAction> fileMenuItem_;
+    QPointer<QAction> undoManagerMenuItem_;
+    QPointer<QAction> preferencesMenuItem_;
+    QPointer<QAction> presetsMenuItem_;
+    int clickedRow_ = -1;
+    bool passHeldBack_ = false;
+    bool inPass_ = false;
+    bool tearingDown_ = false;
+};
+
+} // namespace quillon
