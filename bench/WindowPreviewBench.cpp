@@ -1,0 +1,65 @@
+#include "BenchTextRules.h"
+
+#include "engine/PreviewPass.h"
+#include "mainwindow/FilesTableViewController.h"
+#include "mainwindow/MainWindow.h"
+#include "platform/UserDefaults.h"
+#include "rulelist/RulesArea.h"
+#include "rulelist/RulesTableViewController.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <benchmark/benchmark.h>
+
+using namespace quillon;
+
+namespace {
+
+const QString kInsertText = QStringLiteral("addTextInsertText");
+
+QVariant typed(int n)
+{
+    return QVariant::fromValue(RenamingRule::createAttrStringFromTokens(n % 2 ? QStringLiteral(" :Title:x")
+                                                                              : QStringLiteral(" :Title:")));
+}
+
+// One keystroke in a rule editor: the option write, the pass, the file
+// list's reload with its row selected again, and the labels.
+void BM_KeystrokeInWindow(benchmark::State &state)
+{
+    UserDefaults::standard().registerDefaults({{QStringLiteral("replaceInvalidCharsWithTextField"), QStringLiteral("-")}});
+    MainWindow window;
+    RulesArea *area = RulesArea::install(&window);
+    window.resize(1100, 700);
+    window.show();
+    QApplication::processEvents();
+    FilesTableViewController *files = window.filesTableViewController();
+    files->mutableFiles() = bench::cameraListing(int(state.range(0)), false);
+    RulesTableViewController *rules = area->rulesTableViewController();
+    rules->setRules(bench::fiveTextRules());
+    files->selectRow(5);
+    QApplication::processEvents();
+    const RenamingRulePtr add = rules->rules().first();
+    int n = 0;
+    // The bare pass over the same list, timed between the keystrokes, so
+    // that both see the same load.
+    double passSeconds = 0;
+    for (auto _ : state) {
+        add->setOption(kInsertText, typed(++n));
+        state.PauseTiming();
+        QElapsedTimer timer;
+        timer.start();
+        benchmark::DoNotOptimize(PreviewPass::run(files->mutableFiles(), rules->rules()));
+        passSeconds += timer.nsecsElapsed() / 1e9;
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * files->files().size());
+    state.counters["pass_ms"] = benchmark::Counter(passSeconds * 1000 / double(state.iterations()));
+    state.SetLabel(files->files()[5]->destinationPath().section(u'/', -1).toStdString());
+    rules->setRules({});
+}
+
+} // namespace
+
+BENCHMARK(BM_KeystrokeInWindow)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
