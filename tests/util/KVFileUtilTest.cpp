@@ -1,6 +1,7 @@
 #include "util/KVBundle.h"
 #include "util/FileTree.h"
 #include "util/KVFileUtil.h"
+#include "util/StagedPlacement.h"
 
 #include "LogCapture.h"
 
@@ -599,3 +600,103 @@ TEST_F(FileUtilTest, DeletesATreeDeeperThanTheOpenFileLimit)
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_FALSE(QFileInfo::exists(data + "/deep"));
 }
+
+namespace {
+
+enum class Between { Nothing, FolderAppears, CopyVanishes };
+
+struct StagedCase
+{
+    const char *name;
+    bool oldIsFolder;
+    Between between;
+};
+
+constexpr StagedCase kStaged[] = {
+    {"file", false, Between::Nothing},
+    {"folder", true, Between::Nothing},
+    {"fileThenFolderAppears", false, Between::FolderAppears},
+    {"folderThenFolderAppears", true, Between::FolderAppears},
+    {"fileThenCopyVanishes", false, Between::CopyVanishes},
+    {"folderThenCopyVanishes", true, Between::CopyVanishes},
+};
+
+class StagedCopyTest : public FileUtilTest, public ::testing::WithParamInterface<StagedCase>
+{
+protected:
+    void TearDown() override
+    {
+        StagedPlacement::setHooksForTesting(nullptr);
+        FileUtilTest::TearDown();
+    }
+    QStringList stagingFolders() const
+    {
+        return QDir(data).entryList({".dst.copy-*"}, QDir::Dirs | QDir::Hidden);
+    }
+};
+
+} // namespace
+
+// A file system without an atomic exchange moves the old item aside before
+// the copy goes in; another process may act in between.
+TEST_P(StagedCopyTest, WithoutExchangeTheOldItemIsNeverLost)
+{
+    const StagedCase &c = GetParam();
+    writeFile(root.path() + "/src", "new");
+    const QString target = data + "/dst";
+    if (c.oldIsFolder)
+        writeFile(target + "/inner", "old");
+    else
+        writeFile(target, "old");
+
+    StagedPlacementHooks hooks;
+    hooks.withoutExchange = true;
+    hooks.afterOldMovedAside = [&] {
+        if (c.between == Between::FolderAppears) {
+            QDir().mkdir(target);
+        } else if (c.between == Between::CopyVanishes) {
+            for (const QString &staging : stagingFolders())
+                QFile::remove(data + "/" + staging + "/new");
+        }
+    };
+    StagedPlacement::setHooksForTesting(&hooks);
+    LogCapture log;
+    const bool copied = KVFileUtil::copyFileOrFolder(root.path() + "/src", target);
+    const QString oldContent = c.oldIsFolder ? "/inner" : "";
+
+    switch (c.between) {
+    case Between::Nothing:
+        EXPECT_TRUE(copied);
+        EXPECT_EQ(readFile(target), "new");
+        EXPECT_TRUE(stagingFolders().isEmpty());
+        EXPECT_TRUE(log.lines().isEmpty());
+        break;
+    case Between::CopyVanishes:
+        // The old item goes back; the staging folder is then of no use.
+        EXPECT_FALSE(copied);
+        EXPECT_EQ(readFile(target + oldContent), "old");
+        EXPECT_TRUE(stagingFolders().isEmpty());
+        break;
+    case Between::FolderAppears: {
+        // The other process's folder stays, and the old item is kept where the log says.
+        EXPECT_FALSE(copied);
+        EXPECT_TRUE(QFileInfo(target).isDir());
+        EXPECT_TRUE(QDir(target).isEmpty());
+        const QStringList staging = stagingFolders();
+        ASSERT_EQ(staging.size(), 1);
+        const QString kept = data + "/" + staging.first() + "/old";
+        EXPECT_EQ(readFile(kept + oldContent), "old");
+        ASSERT_EQ(log.lines().size(), 1);
+        EXPECT_TRUE(log.lines().first().startsWith("ERROR: ")) << log.lines().first().toStdString();
+        EXPECT_TRUE(log.lines().first().contains(QUrl::fromLocalFile(kept).toString()))
+            << log.lines().first().toStdString();
+        break;
+    }
+    }
+    EXPECT_TRUE(tree(outside).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StagedCopyTest, ::testing::ValuesIn(kStaged),
+                         [](const ::testing::TestParamInfo<StagedCase> &info) {
+                             return std::string(info.param.name);
+                         });
