@@ -1,5 +1,7 @@
 #include "util/NoReplaceMove.h"
 
+#include "util/UniqueFd.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <sys/stat.h>
@@ -35,12 +37,17 @@ int moveFolderWithoutFlag(int fromDir, const char *from, int toDir, const char *
 {
     if (::mkdirat(toDir, to, 0700) != 0)
         return errno;
-    struct stat placeholder;
-    if (::fstatat(toDir, to, &placeholder, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno;
-    if (calls.rename(fromDir, from, toDir, to) == 0)
-        return 0;
-    removeIfStillOurs(toDir, to, placeholder, AT_REMOVEDIR);
+    {
+        // Held open, the placeholder keeps its inode number: nothing made in
+        // its place can pass for it.
+        const UniqueFd pin(::openat(toDir, to, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        struct stat placeholder;
+        if (!pin.isValid() || ::fstat(pin.get(), &placeholder) != 0)
+            return errno;
+        if (calls.rename(fromDir, from, toDir, to) == 0)
+            return 0;
+        removeIfStillOurs(toDir, to, placeholder, AT_REMOVEDIR);
+    }
 
     // Some file systems refuse every rename over a folder, even an empty one
     // (a FUSE vfat mount does). Fall back to a plain rename onto the name,
@@ -72,14 +79,13 @@ int moveFileWithoutFlag(int fromDir, const char *from, int toDir, const char *to
     if (linkError != EPERM && linkError != EOPNOTSUPP && linkError != EMLINK)
         return linkError;
 
-    const int fd = ::openat(toDir, to, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
+    // Held open until the name is settled, so its inode number is not reused.
+    const UniqueFd pin(::openat(toDir, to, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!pin.isValid())
         return errno;
     struct stat placeholder;
-    const int statError = ::fstat(fd, &placeholder) == 0 ? 0 : errno;
-    ::close(fd);
-    if (statError)
-        return statError;
+    if (::fstat(pin.get(), &placeholder) != 0)
+        return errno;
     // Replace the placeholder only while it is still ours.
     if (!stillThere(toDir, to, placeholder))
         return EEXIST;
