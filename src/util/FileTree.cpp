@@ -1,20 +1,30 @@
 #include "util/FileTree.h"
 
+#include "util/KVStringUtil.h"
+#include "util/UniqueFd.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
 
 namespace quillon::filetree {
 
 namespace {
+
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+std::atomic<bool> perComponentWalk{false};
 
 QByteArray native(const QString &path)
 {
@@ -26,17 +36,187 @@ bool isResourcePath(const QString &path)
     return path.startsWith(u':');
 }
 
-int copyFile(const QString &source, const QString &destination)
+bool sameItem(const struct stat &a, const struct stat &b)
 {
-    QFile in(source);
-    if (!in.copy(destination))
-        return in.error() == QFileDevice::OpenError ? EACCES : EIO;
-    if (isResourcePath(source)) {
-        // Resource files are read-only; the copy belongs to the user.
-        QFile::setPermissions(destination, QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                               | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Opens one folder below `dirFd`. O_NOFOLLOW with O_DIRECTORY reports a
+// link as "not a folder"; tell it apart so callers can see a link was met.
+int openChildFolder(int dirFd, const char *name)
+{
+    const int fd = ::openat(dirFd, name, kFolderFlags);
+    if (fd >= 0)
+        return fd;
+    int error = errno;
+    struct stat st;
+    if (error == ENOTDIR && ::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+        error = ELOOP;
+    return -error;
+}
+
+int openWithOpenat2(int rootFd, const QByteArray &relative)
+{
+    open_how how{};
+    // Without O_NOFOLLOW: with it, a link at the end reports "not a folder"
+    // rather than the ELOOP that RESOLVE_NO_SYMLINKS gives.
+    how.flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS;
+    const long fd = ::syscall(SYS_openat2, rootFd, relative.constData(), &how, sizeof how);
+    return fd >= 0 ? int(fd) : -errno;
+}
+
+int openPerComponent(int rootFd, const QList<QByteArray> &components)
+{
+    int current = -1;
+    for (const QByteArray &component : components) {
+        const int fd = openChildFolder(current >= 0 ? current : rootFd, component.constData());
+        if (current >= 0)
+            ::close(current);
+        if (fd < 0)
+            return fd;
+        current = fd;
+    }
+    return current;
+}
+
+// Every name in the folder but "." and "..", read through a fresh handle so
+// the caller's own handle stays as it is.
+int listNames(int fd, std::vector<QByteArray> &names)
+{
+    const int copy = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (copy < 0)
+        return errno;
+    DIR *dir = ::fdopendir(copy);
+    if (!dir) {
+        const int error = errno;
+        ::close(copy);
+        return error;
+    }
+    errno = 0;
+    while (const dirent *child = ::readdir(dir)) {
+        if (std::strcmp(child->d_name, ".") != 0 && std::strcmp(child->d_name, "..") != 0)
+            names.emplace_back(child->d_name);
+    }
+    const int error = errno;
+    ::closedir(dir);
+    return error;
+}
+
+// One folder on the way down: its name in the folder above, its identity,
+// and its contents as read when it was entered.
+struct Level
+{
+    QByteArray name;
+    struct stat identity;
+    std::vector<QByteArray> children;
+    size_t next = 0;
+};
+
+// Only the folder being emptied is open. Going up reopens the folder above
+// through ".." and checks it is the one we came down from, so the depth of
+// the tree costs memory, never descriptors.
+int removeFolderTree(int baseFd, const QByteArray &name)
+{
+    UniqueFd current(openChildFolder(baseFd, name.constData()));
+    if (!current.isValid())
+        return -current.get();
+    std::vector<Level> levels;
+    const auto enter = [&](const QByteArray &entered) -> int {
+        Level level;
+        level.name = entered;
+        if (::fstat(current.get(), &level.identity) != 0)
+            return errno;
+        if (const int error = listNames(current.get(), level.children))
+            return error;
+        levels.push_back(std::move(level));
+        return 0;
+    };
+    if (const int error = enter(name))
+        return error;
+
+    while (true) {
+        Level &level = levels.back();
+        if (level.next < level.children.size()) {
+            const QByteArray child = level.children[level.next++];
+            struct stat st;
+            if (::fstatat(current.get(), child.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+                if (errno == ENOENT)
+                    continue; // gone already
+                return errno;
+            }
+            if (!S_ISDIR(st.st_mode)) {
+                if (::unlinkat(current.get(), child.constData(), 0) != 0 && errno != ENOENT)
+                    return errno;
+                continue;
+            }
+            const int fd = openChildFolder(current.get(), child.constData());
+            if (fd < 0)
+                return -fd;
+            current.reset(fd);
+            if (const int error = enter(child))
+                return error;
+            continue;
+        }
+        if (levels.size() == 1)
+            break;
+        const QByteArray emptied = level.name;
+        levels.pop_back();
+        const int parent = ::openat(current.get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (parent < 0)
+            return errno;
+        current.reset(parent);
+        struct stat st;
+        if (::fstat(current.get(), &st) != 0)
+            return errno;
+        if (!sameItem(st, levels.back().identity))
+            return ESTALE; // the tree was moved while we were inside it
+        if (::unlinkat(current.get(), emptied.constData(), AT_REMOVEDIR) != 0 && errno != ENOENT)
+            return errno;
+    }
+    current.reset();
+    return ::unlinkat(baseFd, name.constData(), AT_REMOVEDIR) == 0 ? 0 : errno;
+}
+
+int writeAll(int fd, const char *data, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(size));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        data += n;
+        size -= n;
     }
     return 0;
+}
+
+int copyFileAt(const QString &source, int dirFd, const QByteArray &name, mode_t mode)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return EACCES;
+    UniqueFd out(::openat(dirFd, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!out.isValid())
+        return errno;
+    QByteArray buffer(256 * 1024, Qt::Uninitialized);
+    while (true) {
+        const qint64 n = in.read(buffer.data(), buffer.size());
+        if (n < 0)
+            return EIO;
+        if (n == 0)
+            break;
+        if (const int error = writeAll(out.get(), buffer.constData(), n))
+            return error;
+    }
+    if (::fchmod(out.get(), mode) != 0)
+        return errno;
+    // A delayed write error shows only when the file is closed.
+    const int fd = out.get();
+    out.release();
+    return ::close(fd) == 0 ? 0 : errno;
 }
 
 } // namespace
@@ -52,59 +232,50 @@ bool entryExists(const QString &path)
     return ::lstat(native(path).constData(), &st) == 0;
 }
 
-int removeAt(int dirFd, const QString &name)
+void setPerComponentWalkForTesting(bool perComponent)
 {
-    const QByteArray entry = native(name);
+    perComponentWalk = perComponent;
+}
+
+int openFolderBeneath(int rootFd, const QString &relative)
+{
+    const QByteArray path = native(relative);
+    if (path.startsWith('/') || path.contains('\0'))
+        return -EXDEV;
+    QList<QByteArray> components;
+    for (const QByteArray &component : path.split('/')) {
+        if (component.isEmpty())
+            continue;
+        if (component == "." || component == "..")
+            return -EXDEV;
+        components.append(component);
+    }
+    if (components.isEmpty()) {
+        const int fd = ::openat(rootFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        return fd >= 0 ? fd : -errno;
+    }
+    if (!perComponentWalk) {
+        const int fd = openWithOpenat2(rootFd, components.join('/'));
+        // Anything but "no such call" (or a filter refusing it) is the answer.
+        if (fd >= 0 || (fd != -ENOSYS && fd != -EPERM && fd != -E2BIG && fd != -EINVAL))
+            return fd;
+    }
+    return openPerComponent(rootFd, components);
+}
+
+int removeAt(int dirFd, const QByteArray &name)
+{
     struct stat st;
-    if (::fstatat(dirFd, entry.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    if (::fstatat(dirFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return errno;
     if (!S_ISDIR(st.st_mode))
-        return ::unlinkat(dirFd, entry.constData(), 0) == 0 ? 0 : errno;
-
-    const int fd = ::openat(dirFd, entry.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    DIR *dir = ::fdopendir(fd);
-    if (!dir) {
-        const int error = errno;
-        ::close(fd);
-        return error;
-    }
-    // Collect first: the folder is changed while we walk it.
-    std::vector<QByteArray> children;
-    errno = 0;
-    while (const dirent *child = ::readdir(dir)) {
-        if (std::strcmp(child->d_name, ".") != 0 && std::strcmp(child->d_name, "..") != 0)
-            children.emplace_back(child->d_name);
-    }
-    int error = errno;
-    for (const QByteArray &child : children) {
-        if (error)
-            break;
-        error = removeAt(fd, QFile::decodeName(child));
-    }
-    ::closedir(dir);
-    if (error)
-        return error;
-    return ::unlinkat(dirFd, entry.constData(), AT_REMOVEDIR) == 0 ? 0 : errno;
+        return ::unlinkat(dirFd, name.constData(), 0) == 0 ? 0 : errno;
+    return removeFolderTree(dirFd, name);
 }
 
-int removePath(const QString &path)
+int copyTreeAt(const QString &source, int dirFd, const QByteArray &name)
 {
-    const qsizetype slash = path.lastIndexOf(u'/');
-    if (slash < 0 || slash == path.size() - 1)
-        return EINVAL;
-    const QString parent = slash == 0 ? QStringLiteral("/") : path.left(slash);
-    const int fd = ::open(native(parent).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    const int error = removeAt(fd, path.mid(slash + 1));
-    ::close(fd);
-    return error;
-}
-
-int copyTree(const QString &source, const QString &destination)
-{
+    mode_t folderMode = 0755;
     if (!isResourcePath(source)) {
         struct stat st;
         if (::lstat(native(source).constData(), &st) != 0)
@@ -115,47 +286,49 @@ int copyTree(const QString &source, const QString &destination)
             if (n < 0)
                 return errno;
             target.truncate(n);
-            return ::symlink(target.constData(), native(destination).constData()) == 0 ? 0 : errno;
+            return ::symlinkat(target.constData(), dirFd, name.constData()) == 0 ? 0 : errno;
         }
         if (S_ISREG(st.st_mode))
-            return copyFile(source, destination);
+            return copyFileAt(source, dirFd, name, st.st_mode & 0777);
         if (!S_ISDIR(st.st_mode))
             return ENOTSUP;
+        // The folder keeps the source's permissions, and stays ours to change.
+        folderMode = (st.st_mode & 07777) | S_IRWXU;
     } else {
         const QFileInfo info(source);
         if (!info.exists())
             return ENOENT;
+        // Resource files are read-only; the copy belongs to the user.
         if (!info.isDir())
-            return copyFile(source, destination);
+            return copyFileAt(source, dirFd, name, 0644);
     }
 
-    if (::mkdir(native(destination).constData(), 0700) != 0)
+    if (::mkdirat(dirFd, name.constData(), 0700) != 0)
         return errno;
-    const QDir folder(source);
-    const QStringList names = folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System
-                                                   | QDir::NoDotAndDotDot,
-                                               QDir::Name);
-    for (const QString &name : names) {
-        if (const int error = copyTree(source + u'/' + name, destination + u'/' + name))
+    const int fd = openChildFolder(dirFd, name.constData());
+    if (fd < 0)
+        return -fd;
+    UniqueFd folder(fd);
+    const QStringList names = QDir(source).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                                         | QDir::NoDotAndDotDot,
+                                                     QDir::Name);
+    for (const QString &child : names) {
+        if (const int error = copyTreeAt(source + u'/' + child, folder.get(), native(child)))
             return error;
     }
-    // The folder keeps the source's permissions once it is filled.
-    if (!isResourcePath(source)) {
-        struct stat st;
-        if (::stat(native(source).constData(), &st) == 0)
-            ::chmod(native(destination).constData(), (st.st_mode & 07777) | S_IRWXU);
-    } else {
-        ::chmod(native(destination).constData(), 0755);
-    }
-    return 0;
+    return ::fchmod(folder.get(), folderMode) == 0 ? 0 : errno;
 }
 
-QString makeUniqueFolder(const QString &prefix)
+QByteArray makeUniqueFolderAt(int dirFd, const QByteArray &prefix)
 {
-    QByteArray pattern = native(prefix + QStringLiteral("XXXXXX"));
-    if (!::mkdtemp(pattern.data()))
-        return {};
-    return QFile::decodeName(pattern);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray name = prefix + KVStringUtil::randomAlphanumericStringWithLength(6).toLatin1();
+        if (::mkdirat(dirFd, name.constData(), 0700) == 0)
+            return name;
+        if (errno != EEXIST)
+            break;
+    }
+    return {};
 }
 
 } // namespace quillon::filetree

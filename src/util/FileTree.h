@@ -1,25 +1,37 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // Low-level tree operations behind KVFileUtil. They do no permission checks
 // of their own: callers decide what may be touched.
 namespace quillon::filetree {
 
+// Opens the folder at `relative` below the open folder `rootFd`, never
+// leaving it and refusing a link at every step: openat2 with RESOLVE_BENEATH
+// and RESOLVE_NO_SYMLINKS where the kernel has it, one O_NOFOLLOW open per
+// component otherwise. An empty path opens the root folder again. Returns
+// the new descriptor or -errno: -ELOOP for a link on the way, -EXDEV for an
+// absolute path or a "." or ".." component.
+int openFolderBeneath(int rootFd, const QString &relative);
+// Makes openFolderBeneath walk one component at a time, as on kernels
+// without openat2.
+void setPerComponentWalkForTesting(bool perComponent);
+
 // Removes the item `name` inside the open folder `dirFd` and, for a folder,
-// everything below it. Links are removed as links and never followed.
-// Returns 0 or the errno of the first failure.
-int removeAt(int dirFd, const QString &name);
-// The same for a full path: its parent is opened and the last component removed.
-int removePath(const QString &path);
+// everything below it. Links are removed as links and never followed. Two
+// descriptors are open at most, however deep the tree. Returns 0 or the
+// errno of the first failure.
+int removeAt(int dirFd, const QByteArray &name);
 
-// Copies a file, a link (as a link) or a folder tree to `destination`, which
-// must not exist. The source may be a Qt resource path. Returns 0 or an errno.
-int copyTree(const QString &source, const QString &destination);
+// Copies a file, a link (as a link) or a folder tree to `name` inside the
+// open folder `dirFd`; nothing may be at that name. The source may be a Qt
+// resource path. Returns 0 or an errno.
+int copyTreeAt(const QString &source, int dirFd, const QByteArray &name);
 
-// Creates a new folder with a unique name "<prefix>XXXXXX" and mode 0700;
-// returns its path or a null string.
-QString makeUniqueFolder(const QString &prefix);
+// Creates a new folder "<prefix><6 letters and digits>" with mode 0700 in
+// the open folder `dirFd`; returns its name or an empty array.
+QByteArray makeUniqueFolderAt(int dirFd, const QByteArray &prefix);
 
 // True when something (a dangling link included) is at the path.
 bool entryExists(const QString &path);

@@ -5,7 +5,8 @@
 #include "util/FileTree.h"
 #include "util/KVBundle.h"
 #include "util/KVStringUtil.h"
-#include "util/NoReplaceMove.h"
+#include "util/StagedPlacement.h"
+#include "util/UniqueFd.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,58 +53,55 @@ QString standardPath(const QString &path)
     return QDir::cleanPath(path);
 }
 
-// Resolves the parent folder of the path and keeps the last component as it
-// is, so a link is judged (and deleted) as the link itself. Returns the
-// resolved path when it lies strictly inside one of the roots.
-std::optional<QString> resolveDeletable(const QString &path)
+// The parent folder of an item that may be deleted, opened by walking down
+// from the root it lies in with links refused at every step, and the item's
+// name in it. Whatever is then done to the item is done relative to this
+// folder, so swapping a folder on the way for a link changes nothing.
+struct GuardedParent
 {
+    UniqueFd folder;
+    QByteArray name;
+    int error = 0; // without a folder: 0 when refused, else why it failed
+};
+
+GuardedParent openGuardedParent(const QString &path)
+{
+    GuardedParent out;
     const QString standard = standardPath(path);
     if (standard.isEmpty() || standard == u"/")
-        return std::nullopt;
-    const QString parent = QFileInfo(path::deletingLastPathComponent(standard)).canonicalFilePath();
-    if (parent.isEmpty())
-        return std::nullopt;
-    const QString resolved = path::appendingPathComponent(parent, path::lastPathComponent(standard));
+        return out;
     for (const QString &root : {KVFileUtil::tempDir(), KVFileUtil::documentsDir()}) {
-        const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
-        if (canonicalRoot.isEmpty() || canonicalRoot == u"/")
-            continue;
-        if (resolved.startsWith(canonicalRoot + u'/'))
-            return resolved;
+        // The roots are ours; a path may name one as it is set or as it resolves.
+        for (const QString &form : {standardPath(root), QFileInfo(root).canonicalFilePath()}) {
+            if (form.isEmpty() || form == u"/" || !standard.startsWith(form + u'/'))
+                continue;
+            const QString relative = standard.mid(form.size() + 1);
+            UniqueFd rootFolder(::open(QFile::encodeName(form).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            if (!rootFolder.isValid()) {
+                out.error = errno;
+                return out;
+            }
+            const int fd = filetree::openFolderBeneath(rootFolder.get(), path::deletingLastPathComponent(relative));
+            if (fd >= 0) {
+                out.folder.reset(fd);
+                out.name = QFile::encodeName(path::lastPathComponent(relative));
+            } else if (fd != -ELOOP && fd != -EXDEV) {
+                out.error = -fd;
+            }
+            return out;
+        }
     }
-    return std::nullopt;
+    return out;
 }
 
-std::optional<QString> checkDeletable(const QString &path)
+void logRefused(const QString &path)
 {
-    std::optional<QString> resolved = resolveDeletable(path);
-    if (!resolved)
-        logError(QStringLiteral("remove check failed: %1").arg(urlText(path)));
-    return resolved;
+    logError(QStringLiteral("remove check failed: %1").arg(urlText(path)));
 }
 
-// Puts the staged item at `destination`, replacing what is there. The old
-// item ends up at `staged`'s place when it was exchanged.
-int putInPlace(const QString &staged, const QString &destination, const QString &aside, bool replace)
+void logRemoveFailure(const QString &path, int error)
 {
-    const QByteArray from = QFile::encodeName(staged);
-    const QByteArray to = QFile::encodeName(destination);
-    if (!replace)
-        return moveNoReplace(from, to);
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
-        return errno;
-    // No atomic exchange here: move the old item aside, then the new one in.
-    const QByteArray old = QFile::encodeName(aside);
-    if (::rename(to.constData(), old.constData()) != 0)
-        return errno;
-    if (::rename(from.constData(), to.constData()) != 0) {
-        const int error = errno;
-        ::rename(old.constData(), to.constData());
-        return error;
-    }
-    return 0;
+    logError(QStringLiteral("Unable to empty folder: %1, msg: %2").arg(urlText(path), filetree::errorText(error)));
 }
 
 } // namespace
@@ -192,28 +190,56 @@ bool KVFileUtil::copyFileOrFolder(const QString &source, const QString &destinat
             return false;
     }
 
-    bool replace = filetree::entryExists(target);
-    if (replace && !checkDeletable(target))
+    // Replacing is deleting: only in a folder the guarded delete reaches.
+    GuardedParent guarded = openGuardedParent(target);
+    const bool deletable = guarded.folder.isValid();
+    UniqueFd parentFolder = deletable ? std::move(guarded.folder)
+                                      : UniqueFd(::open(QFile::encodeName(parent).constData(),
+                                                        O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!parentFolder.isValid())
         return false;
+    const QByteArray targetName = QFile::encodeName(name);
+    struct stat existing;
+    const bool replace = ::fstatat(parentFolder.get(), targetName.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
+    if (replace && !deletable) {
+        logRefused(target);
+        return false;
+    }
 
     // Beside the target, so the final rename stays on one file system.
-    const QString staging = filetree::makeUniqueFolder(
-        path::appendingPathComponent(parent, u'.' + name.left(64) + QStringLiteral(".copy-")));
-    if (staging.isEmpty())
+    const QByteArray stagingName = filetree::makeUniqueFolderAt(
+        parentFolder.get(), QFile::encodeName(u'.' + name.left(64) + QStringLiteral(".copy-")));
+    if (stagingName.isEmpty())
         return false;
-    const QString staged = staging + QStringLiteral("/new");
-    const QString aside = staging + QStringLiteral("/old");
-    bool done = false;
-    if (filetree::copyTree(source, staged) == 0) {
-        int error = putInPlace(staged, target, aside, replace);
-        if (error == EEXIST && !replace && checkDeletable(target))
-            error = putInPlace(staged, target, aside, true);
-        done = error == 0;
+    const QString staging = path::appendingPathComponent(parent, QFile::decodeName(stagingName));
+    StagedPlacement::Result placed;
+    {
+        const UniqueFd stagingFolder(::openat(parentFolder.get(), stagingName.constData(),
+                                              O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        placed.error = stagingFolder.isValid()
+                           ? filetree::copyTreeAt(source, stagingFolder.get(), StagedPlacement::kNewName)
+                           : errno;
+        if (placed.error == 0) {
+            placed = StagedPlacement::place(stagingFolder.get(), parentFolder.get(), targetName, replace);
+            if (placed.error == EEXIST && !replace) {
+                if (deletable)
+                    placed = StagedPlacement::place(stagingFolder.get(), parentFolder.get(), targetName, true);
+                else
+                    logRefused(target);
+            }
+        }
     }
-    // The staging folder holds what was replaced, or the unfinished copy.
-    if (const int error = filetree::removePath(staging))
-        logError(QStringLiteral("Unable to empty folder: %1, msg: %2").arg(urlText(staging), filetree::errorText(error)));
-    return done;
+    if (placed.oldItemKept) {
+        // The staging folder holds the only copy of what was at the name.
+        logError(QStringLiteral("Unable to put back %1 after a failed copy, msg: %2; the previous item is kept at %3")
+                     .arg(urlText(target), filetree::errorText(placed.rollBackError),
+                          urlText(path::appendingPathComponent(staging, QString::fromLatin1(StagedPlacement::kOldName)))));
+        return false;
+    }
+    // What is left in the staging folder is what was replaced, or the unfinished copy.
+    if (const int error = filetree::removeAt(parentFolder.get(), stagingName))
+        logRemoveFailure(staging, error);
+    return placed.error == 0;
 }
 
 QList<QUrl> KVFileUtil::getUrlsForDirectory(const QUrl &folder, const std::optional<QStringList> &extensions,
@@ -273,11 +299,16 @@ bool KVFileUtil::removeDirectoryOrFile(const QUrl &url)
 
 bool KVFileUtil::removeDirectoryOrFile(const QString &path)
 {
-    const std::optional<QString> resolved = checkDeletable(path);
-    if (!resolved)
+    const GuardedParent parent = openGuardedParent(path);
+    if (!parent.folder.isValid()) {
+        if (parent.error)
+            logRemoveFailure(path, parent.error);
+        else
+            logRefused(path);
         return false;
-    if (const int error = filetree::removePath(*resolved)) {
-        logError(QStringLiteral("Unable to empty folder: %1, msg: %2").arg(urlText(path), filetree::errorText(error)));
+    }
+    if (const int error = filetree::removeAt(parent.folder.get(), parent.name)) {
+        logRemoveFailure(path, error);
         return false;
     }
     return true;

@@ -40,7 +40,9 @@ public:
     // Copies a file or a folder tree (links stay links). An existing
     // destination is replaced only once the new copy is complete, and only
     // where the guarded delete would allow deleting it. Sources may be Qt
-    // resource paths (":/..."). True when the copy is in place.
+    // resource paths (":/..."). True when the copy is in place. Should the
+    // replaced item fail to go back after a failed swap, it is kept in the
+    // staging folder beside the destination and the log says where.
     static bool copyFileOrFolder(const QString &source, const QString &destination);
 
     // Lists the folder: one level, hidden items skipped, names in order, a
@@ -58,10 +60,13 @@ public:
     // guarded delete; false at the first refusal or failure. The folder stays.
     static bool emptyDirectory(const QUrl &folder);
 
-    // The guarded delete. The item must lie strictly inside tempDir() or the
-    // data folder once its parent folder is resolved; the roots themselves are
-    // refused. Links are deleted as links, never followed. Refusals and
-    // failures go to the log; true when the item was deleted.
+    // The guarded delete. The standard path must lie strictly inside
+    // tempDir() or the data folder (the roots themselves are refused), and
+    // the folders between the root and the item must be real folders: the
+    // walk down from the root refuses links, and the item is deleted relative
+    // to the folder the walk opened. The item itself, when a link, is deleted
+    // as a link. Refusals and failures go to the log; true when the item was
+    // deleted.
     static bool removeDirectoryOrFile(const QUrl &url);
     static bool removeDirectoryOrFile(const QString &path);
 

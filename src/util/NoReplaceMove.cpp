@@ -1,64 +1,151 @@
 #include "util/NoReplaceMove.h"
 
+#include "util/UniqueFd.h"
+
 #include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace quillon {
 
-int moveNoReplace(const QByteArray &from, const QByteArray &to)
+namespace {
+
+bool sameItem(const struct stat &a, const struct stat &b)
 {
-    // A NUL would cut the path short and move the item somewhere else.
-    if (from.contains('\0') || to.contains('\0'))
-        return EILSEQ;
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
-        return 0;
-    const int error = errno;
-    // EINVAL also means "a folder into itself"; the fallback reports that too.
-    if (error == EINVAL || error == ENOSYS || error == EOPNOTSUPP)
-        return moveNoReplaceWithoutFlag(from, to);
-    return error;
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-int moveNoReplaceWithoutFlag(const QByteArray &from, const QByteArray &to)
+// True while the item at the name is still `expected`.
+bool stillThere(int dir, const char *name, const struct stat &expected)
 {
-    struct stat info;
-    if (::lstat(from.constData(), &info) != 0)
+    struct stat now;
+    return ::fstatat(dir, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && sameItem(now, expected);
+}
+
+// Deletes our own placeholder (or link), not whatever took the name since.
+// Without an unlink by handle a small window stays between the check and
+// the unlink; it is as narrow as the system allows.
+void removeIfStillOurs(int dir, const char *name, const struct stat &ours, int flags)
+{
+    if (stillThere(dir, name, ours))
+        ::unlinkat(dir, name, flags);
+}
+
+int moveFolderWithoutFlag(int fromDir, const char *from, int toDir, const char *to,
+                          const NoReplaceMoveCalls &calls)
+{
+    if (::mkdirat(toDir, to, 0700) != 0)
         return errno;
-
-    if (S_ISDIR(info.st_mode)) {
-        if (::mkdir(to.constData(), 0700) != 0)
+    {
+        // Held open, the placeholder keeps its inode number: nothing made in
+        // its place can pass for it.
+        const UniqueFd pin(::openat(toDir, to, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        struct stat placeholder;
+        if (!pin.isValid() || ::fstat(pin.get(), &placeholder) != 0)
             return errno;
-        if (::rename(from.constData(), to.constData()) == 0)
+        if (calls.rename(fromDir, from, toDir, to) == 0)
             return 0;
-        const int error = errno;
-        ::rmdir(to.constData());
-        return error;
+        removeIfStillOurs(toDir, to, placeholder, AT_REMOVEDIR);
     }
 
-    if (::link(from.constData(), to.constData()) == 0) {
-        if (::unlink(from.constData()) == 0)
+    // Some file systems refuse every rename over a folder, even an empty one
+    // (a FUSE vfat mount does). Fall back to a plain rename onto the name,
+    // checked to be free just before. Should something take the name in
+    // between, a folder's rename can at worst replace an empty folder: it
+    // fails on a file and on a folder with contents. Where the first rename
+    // failed for another reason, this one fails the same way.
+    struct stat existing;
+    if (::fstatat(toDir, to, &existing, AT_SYMLINK_NOFOLLOW) == 0)
+        return EEXIST;
+    if (errno != ENOENT)
+        return errno;
+    return calls.rename(fromDir, from, toDir, to);
+}
+
+int moveFileWithoutFlag(int fromDir, const char *from, int toDir, const char *to, const struct stat &source,
+                        const NoReplaceMoveCalls &calls)
+{
+    const int linkError = calls.link(fromDir, from, toDir, to);
+    if (linkError == 0) {
+        if (::unlinkat(fromDir, from, 0) == 0)
             return 0;
         const int error = errno;
-        ::unlink(to.constData());
+        removeIfStillOurs(toDir, to, source, 0);
         return error;
     }
-    const int linkError = errno;
     // EPERM: no hard links on this file system, or links to files of other
     // users are forbidden (protected_hardlinks).
     if (linkError != EPERM && linkError != EOPNOTSUPP && linkError != EMLINK)
         return linkError;
-    const int fd = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
+
+    // Held open until the name is settled, so its inode number is not reused.
+    const UniqueFd pin(::openat(toDir, to, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!pin.isValid())
         return errno;
-    ::close(fd);
-    if (::rename(from.constData(), to.constData()) == 0)
+    struct stat placeholder;
+    if (::fstat(pin.get(), &placeholder) != 0)
+        return errno;
+    // Replace the placeholder only while it is still ours.
+    if (!stillThere(toDir, to, placeholder))
+        return EEXIST;
+    const int error = calls.rename(fromDir, from, toDir, to);
+    if (error == 0)
+        return 0;
+    removeIfStillOurs(toDir, to, placeholder, 0);
+    return error;
+}
+
+} // namespace
+
+const NoReplaceMoveCalls &NoReplaceMoveCalls::system()
+{
+    static const NoReplaceMoveCalls calls{
+        [](int fromDir, const char *from, int toDir, const char *to) {
+            return ::renameat(fromDir, from, toDir, to) == 0 ? 0 : errno;
+        },
+        [](int fromDir, const char *from, int toDir, const char *to) {
+            return ::linkat(fromDir, from, toDir, to, 0) == 0 ? 0 : errno;
+        },
+    };
+    return calls;
+}
+
+int moveNoReplace(const QByteArray &from, const QByteArray &to)
+{
+    return moveNoReplaceAt(AT_FDCWD, from, AT_FDCWD, to);
+}
+
+int moveNoReplaceAt(int fromDir, const QByteArray &from, int toDir, const QByteArray &to)
+{
+    // A NUL would cut the path short and move the item somewhere else.
+    if (from.contains('\0') || to.contains('\0'))
+        return EILSEQ;
+    if (::renameat2(fromDir, from.constData(), toDir, to.constData(), RENAME_NOREPLACE) == 0)
         return 0;
     const int error = errno;
-    ::unlink(to.constData());
+    // EINVAL also means "a folder into itself"; the fallback reports that too.
+    if (error == EINVAL || error == ENOSYS || error == EOPNOTSUPP)
+        return moveNoReplaceWithoutFlagAt(fromDir, from, toDir, to);
     return error;
+}
+
+int moveNoReplaceWithoutFlag(const QByteArray &from, const QByteArray &to, const NoReplaceMoveCalls &calls)
+{
+    return moveNoReplaceWithoutFlagAt(AT_FDCWD, from, AT_FDCWD, to, calls);
+}
+
+int moveNoReplaceWithoutFlagAt(int fromDir, const QByteArray &from, int toDir, const QByteArray &to,
+                               const NoReplaceMoveCalls &calls)
+{
+    if (from.contains('\0') || to.contains('\0'))
+        return EILSEQ;
+    struct stat source;
+    if (::fstatat(fromDir, from.constData(), &source, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno;
+    if (S_ISDIR(source.st_mode))
+        return moveFolderWithoutFlag(fromDir, from.constData(), toDir, to.constData(), calls);
+    return moveFileWithoutFlag(fromDir, from.constData(), toDir, to.constData(), source, calls);
 }
 
 } // namespace quillon

@@ -2,6 +2,9 @@
 
 #include <QByteArray>
 
+#include <fcntl.h>
+#include <functional>
+
 namespace quillon {
 
 // Moves (renames) one item without ever replacing what is at the
@@ -9,12 +12,28 @@ namespace quillon {
 // destination is taken). Uses renameat2 with RENAME_NOREPLACE and, where a
 // file system does not support that flag, moveNoReplaceWithoutFlag.
 int moveNoReplace(const QByteArray &from, const QByteArray &to);
+// The same with each name relative to an open folder (or AT_FDCWD).
+int moveNoReplaceAt(int fromDir, const QByteArray &from, int toDir, const QByteArray &to);
+
+// The calls the fallback makes that a file system may refuse; tests stand
+// in for such file systems. Each returns 0 or an errno value.
+struct NoReplaceMoveCalls
+{
+    std::function<int(int fromDir, const char *from, int toDir, const char *to)> rename;
+    std::function<int(int fromDir, const char *from, int toDir, const char *to)> link;
+
+    static const NoReplaceMoveCalls &system();
+};
 
 // The same without the flag: a file is hard-linked to the destination and
 // then unlinked (or, where the file system has no hard links, the
 // destination name is reserved with an exclusive create first); a folder
 // reserves the destination with mkdir. rename then replaces at most its own
-// empty placeholder, never an item of someone else.
-int moveNoReplaceWithoutFlag(const QByteArray &from, const QByteArray &to);
+// empty placeholder, and a placeholder is deleted again only while it is
+// still the one made here.
+int moveNoReplaceWithoutFlag(const QByteArray &from, const QByteArray &to,
+                             const NoReplaceMoveCalls &calls = NoReplaceMoveCalls::system());
+int moveNoReplaceWithoutFlagAt(int fromDir, const QByteArray &from, int toDir, const QByteArray &to,
+                               const NoReplaceMoveCalls &calls = NoReplaceMoveCalls::system());
 
 } // namespace quillon

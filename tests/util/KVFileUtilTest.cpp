@@ -1,5 +1,7 @@
 #include "util/KVBundle.h"
+#include "util/FileTree.h"
 #include "util/KVFileUtil.h"
+#include "util/StagedPlacement.h"
 
 #include "LogCapture.h"
 
@@ -13,7 +15,14 @@
 #include <QTemporaryDir>
 
 #include <plist/plist.h>
+
+#include <atomic>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace quillon;
@@ -155,8 +164,21 @@ struct DeleteCase
     bool deleted;
 };
 
-class GuardedDeleteTest : public FileUtilTest, public ::testing::WithParamInterface<DeleteCase>
+// The second value makes the walk down from the root go one component at a
+// time, as on kernels without openat2.
+class GuardedDeleteTest : public FileUtilTest, public ::testing::WithParamInterface<std::tuple<DeleteCase, bool>>
 {
+protected:
+    void SetUp() override
+    {
+        FileUtilTest::SetUp();
+        filetree::setPerComponentWalkForTesting(std::get<1>(GetParam()));
+    }
+    void TearDown() override
+    {
+        filetree::setPerComponentWalkForTesting(false);
+        FileUtilTest::TearDown();
+    }
 };
 
 TEST_P(GuardedDeleteTest, DeletesOnlyStrictlyInsideTheRoots)
@@ -170,16 +192,19 @@ TEST_P(GuardedDeleteTest, DeletesOnlyStrictlyInsideTheRoots)
     // A link from inside to outside: the link itself may go, what it points to stays.
     ASSERT_EQ(::symlink(QFile::encodeName(outside).constData(), QFile::encodeName(data + "/link").constData()), 0);
     ASSERT_EQ(::symlink(QFile::encodeName(outside).constData(), QFile::encodeName(data + "/folder/link").constData()), 0);
+    ASSERT_EQ(::symlink("folder", QFile::encodeName(data + "/alias").constData()), 0);
 
-    const DeleteCase &c = GetParam();
+    const DeleteCase &c = std::get<0>(GetParam());
     const QString target = QString::fromUtf8(c.target).startsWith('/') ? QString::fromUtf8(c.target)
                                                                         : root.path() + "/" + c.target;
+    const bool existed = QFileInfo::exists(target);
     LogCapture log;
     EXPECT_EQ(KVFileUtil::removeDirectoryOrFile(QUrl::fromLocalFile(target)), c.deleted);
     if (c.deleted) {
         EXPECT_FALSE(QFileInfo(target).isSymLink());
         EXPECT_FALSE(QFileInfo::exists(target));
     } else {
+        EXPECT_EQ(QFileInfo::exists(target), existed);
         ASSERT_EQ(log.lines().size(), 1);
         EXPECT_TRUE(log.lines().first().startsWith("ERROR: remove check failed: file://")) << log.lines().first().toStdString();
     }
@@ -190,7 +215,7 @@ TEST_P(GuardedDeleteTest, DeletesOnlyStrictlyInsideTheRoots)
     EXPECT_TRUE(QFileInfo(temp).isDir());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, GuardedDeleteTest, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Cases, GuardedDeleteTest, ::testing::Combine(::testing::Values(
     DeleteCase{"file", "data/file", true},
     DeleteCase{"folderWithHiddenContents", "data/folder", true},
     DeleteCase{"scratch", "tmp/scratch", true},
@@ -202,8 +227,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, GuardedDeleteTest, ::testing::Values(
     DeleteCase{"climbsOut", "data/folder/../../outside/victim", false},
     DeleteCase{"throughLinkedParent", "data/link/victim", false},
     DeleteCase{"outside", "outside/victim", false},
-    DeleteCase{"filesystemRoot", "/", false}),
-    [](const ::testing::TestParamInfo<DeleteCase> &info) { return std::string(info.param.name); });
+    DeleteCase{"throughLinkToInside", "data/alias/sub/deep", false},
+    DeleteCase{"filesystemRoot", "/", false}), ::testing::Bool()),
+    [](const ::testing::TestParamInfo<GuardedDeleteTest::ParamType> &info) {
+        return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "_perComponent" : "_openat2");
+    });
 
 TEST_F(FileUtilTest, DeleteWalkNeverFollowsLinks)
 {
@@ -477,3 +505,198 @@ TEST_F(FileUtilTest, InstallsFromTheApplicationResources)
     }
     EXPECT_TRUE(KVFileUtil::removeDirectoryOrFile(dst));
 }
+
+class SwappedParentTest : public FileUtilTest, public ::testing::WithParamInterface<bool>
+{
+protected:
+    void SetUp() override
+    {
+        FileUtilTest::SetUp();
+        filetree::setPerComponentWalkForTesting(GetParam());
+    }
+    void TearDown() override
+    {
+        filetree::setPerComponentWalkForTesting(false);
+        FileUtilTest::TearDown();
+    }
+};
+
+TEST_P(SwappedParentTest, DeleteNeverReachesOutside)
+{
+    // "p" flips between a real folder and a link to the outside folder while
+    // items inside "p" are deleted; the outside item must survive every try.
+    QDir().mkpath(data + "/p");
+    ASSERT_EQ(::symlink(QFile::encodeName(outside).constData(), QFile::encodeName(data + "/q").constData()), 0);
+    const int realFd = ::open(QFile::encodeName(data + "/p").constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int outsideFd = ::open(QFile::encodeName(outside).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(realFd, 0);
+    ASSERT_GE(outsideFd, 0);
+    const QByteArray p = QFile::encodeName(data + "/p"), q = QFile::encodeName(data + "/q");
+
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+        while (!stop) {
+            if (::renameat2(AT_FDCWD, p.constData(), AT_FDCWD, q.constData(), RENAME_EXCHANGE) != 0) {
+                // No atomic exchange on this file system: three renames do the same.
+                const QByteArray t = p + ".t";
+                ::rename(p.constData(), t.constData());
+                ::rename(q.constData(), p.constData());
+                ::rename(t.constData(), q.constData());
+            }
+        }
+    });
+    const auto touch = [](int dirFd) {
+        const int fd = ::openat(dirFd, "victim", O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        if (fd >= 0)
+            ::close(fd);
+    };
+    touch(outsideFd);
+    LogCapture log;
+    int reachedOutside = 0;
+    for (int attempt = 0; attempt < 2000 && !reachedOutside; ++attempt) {
+        touch(realFd);
+        KVFileUtil::removeDirectoryOrFile(data + "/p/victim");
+        struct stat st;
+        if (::fstatat(outsideFd, "victim", &st, AT_SYMLINK_NOFOLLOW) != 0)
+            reachedOutside = attempt + 1;
+    }
+    stop = true;
+    swapper.join();
+    ::close(realFd);
+    ::close(outsideFd);
+    EXPECT_EQ(reachedOutside, 0) << "deleted outside the roots at try " << reachedOutside;
+}
+
+INSTANTIATE_TEST_SUITE_P(Walks, SwappedParentTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return std::string(info.param ? "perComponent" : "openat2");
+                         });
+
+TEST_F(FileUtilTest, DeletesATreeDeeperThanTheOpenFileLimit)
+{
+    constexpr int kDepth = 200;
+    constexpr rlim_t kOpenFiles = 16;
+    QString deepest = data + "/deep";
+    for (int level = 0; level < kDepth; ++level) {
+        deepest += "/d";
+        if (level % 10 == 0)
+            writeFile(deepest + "/file");
+    }
+    ASSERT_TRUE(QDir().mkpath(deepest));
+
+    // The lowered limit lives in a child process only.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close_range(3, ~0U, 0);
+        const rlimit limit{kOpenFiles, kOpenFiles};
+        if (::setrlimit(RLIMIT_NOFILE, &limit) != 0)
+            ::_exit(2);
+        ::_exit(KVFileUtil::removeDirectoryOrFile(data + "/deep") ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_FALSE(QFileInfo::exists(data + "/deep"));
+}
+
+namespace {
+
+enum class Between { Nothing, FolderAppears, CopyVanishes };
+
+struct StagedCase
+{
+    const char *name;
+    bool oldIsFolder;
+    Between between;
+};
+
+constexpr StagedCase kStaged[] = {
+    {"file", false, Between::Nothing},
+    {"folder", true, Between::Nothing},
+    {"fileThenFolderAppears", false, Between::FolderAppears},
+    {"folderThenFolderAppears", true, Between::FolderAppears},
+    {"fileThenCopyVanishes", false, Between::CopyVanishes},
+    {"folderThenCopyVanishes", true, Between::CopyVanishes},
+};
+
+class StagedCopyTest : public FileUtilTest, public ::testing::WithParamInterface<StagedCase>
+{
+protected:
+    void TearDown() override
+    {
+        StagedPlacement::setHooksForTesting(nullptr);
+        FileUtilTest::TearDown();
+    }
+    QStringList stagingFolders() const
+    {
+        return QDir(data).entryList({".dst.copy-*"}, QDir::Dirs | QDir::Hidden);
+    }
+};
+
+} // namespace
+
+// A file system without an atomic exchange moves the old item aside before
+// the copy goes in; another process may act in between.
+TEST_P(StagedCopyTest, WithoutExchangeTheOldItemIsNeverLost)
+{
+    const StagedCase &c = GetParam();
+    writeFile(root.path() + "/src", "new");
+    const QString target = data + "/dst";
+    if (c.oldIsFolder)
+        writeFile(target + "/inner", "old");
+    else
+        writeFile(target, "old");
+
+    StagedPlacementHooks hooks;
+    hooks.withoutExchange = true;
+    hooks.afterOldMovedAside = [&] {
+        if (c.between == Between::FolderAppears) {
+            QDir().mkdir(target);
+        } else if (c.between == Between::CopyVanishes) {
+            for (const QString &staging : stagingFolders())
+                QFile::remove(data + "/" + staging + "/new");
+        }
+    };
+    StagedPlacement::setHooksForTesting(&hooks);
+    LogCapture log;
+    const bool copied = KVFileUtil::copyFileOrFolder(root.path() + "/src", target);
+    const QString oldContent = c.oldIsFolder ? "/inner" : "";
+
+    switch (c.between) {
+    case Between::Nothing:
+        EXPECT_TRUE(copied);
+        EXPECT_EQ(readFile(target), "new");
+        EXPECT_TRUE(stagingFolders().isEmpty());
+        EXPECT_TRUE(log.lines().isEmpty());
+        break;
+    case Between::CopyVanishes:
+        // The old item goes back; the staging folder is then of no use.
+        EXPECT_FALSE(copied);
+        EXPECT_EQ(readFile(target + oldContent), "old");
+        EXPECT_TRUE(stagingFolders().isEmpty());
+        break;
+    case Between::FolderAppears: {
+        // The other process's folder stays, and the old item is kept where the log says.
+        EXPECT_FALSE(copied);
+        EXPECT_TRUE(QFileInfo(target).isDir());
+        EXPECT_TRUE(QDir(target).isEmpty());
+        const QStringList staging = stagingFolders();
+        ASSERT_EQ(staging.size(), 1);
+        const QString kept = data + "/" + staging.first() + "/old";
+        EXPECT_EQ(readFile(kept + oldContent), "old");
+        ASSERT_EQ(log.lines().size(), 1);
+        EXPECT_TRUE(log.lines().first().startsWith("ERROR: ")) << log.lines().first().toStdString();
+        EXPECT_TRUE(log.lines().first().contains(QUrl::fromLocalFile(kept).toString()))
+            << log.lines().first().toStdString();
+        break;
+    }
+    }
+    EXPECT_TRUE(tree(outside).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StagedCopyTest, ::testing::ValuesIn(kStaged),
+                         [](const ::testing::TestParamInfo<StagedCase> &info) {
+                             return std::string(info.param.name);
+                         });
