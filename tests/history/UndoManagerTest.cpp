@@ -211,5 +211,22 @@ TEST(UndoRecordTest, DateTextUsesTheWeekBasedYear)
     icu::Locale::setDefault(saved, status);
 }
 
+TEST(UndoRecordTest, DateTextFollowsALocaleChangeOnTheSameThread)
+{
+    const icu::Locale saved = icu::Locale::getDefault();
+    UndoRecord record;
+    record.setRenameDateEpoch(1686816309); // 2023-06-15 08:05:09 UTC
+    const auto textIn = [&](const char *locale) {
+        UErrorCode status = U_ZERO_ERROR;
+        icu::Locale::setDefault(icu::Locale(locale), status);
+        return record.renameDateEpochString().toStdString();
+    };
+    EXPECT_EQ(textIn("en_US"), "15 Jun 2023 08:05:09");
+    EXPECT_EQ(textIn("fr_FR"), "15 juin 2023 08:05:09");
+    EXPECT_EQ(textIn("en_US"), "15 Jun 2023 08:05:09");
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Locale::setDefault(saved, status);
+}
+
 } // namespace
 } // namespace quillon
