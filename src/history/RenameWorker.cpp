@@ -7,9 +7,12 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace quillon {
 
@@ -61,6 +64,31 @@ QString reason(int error, const QString &from, const QString &to)
     }
 }
 
+// The longest name, in bytes, that the folder's file system takes. Names
+// never pass NAME_MAX bytes here, whatever a file system reports (vfat
+// reports more bytes than its 255 characters can hold).
+qsizetype nameLimit(const QString &folder)
+{
+    const long limit = ::pathconf(QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder).constData(),
+                                  _PC_NAME_MAX);
+    return limit > 0 ? std::min<qsizetype>(limit, NAME_MAX) : NAME_MAX;
+}
+
+// The item's own name and a random suffix beside it; a name too long for
+// that loses characters at its end, never part of one.
+QString temporaryPathFor(const QString &from)
+{
+    const QString folder = path::deletingLastPathComponent(from);
+    QString name = path::lastPathComponent(from);
+    const qsizetype room = nameLimit(folder) - RenameWorker::kTemporarySuffixLength;
+    while (!name.isEmpty() && QFile::encodeName(name).size() > room) {
+        const bool pair = name.size() >= 2 && name.back().isLowSurrogate() && name.at(name.size() - 2).isHighSurrogate();
+        name.chop(pair ? 2 : 1);
+    }
+    return path::appendingPathComponent(
+        folder, name + KVStringUtil::randomAlphanumericStringWithLength(RenameWorker::kTemporarySuffixLength));
+}
+
 QString failureMessage(int error, const QString &from, const QString &to)
 {
     return QStringLiteral("\"%1\" could not be renamed to \"%2\": %3.")
@@ -109,7 +137,7 @@ int RenameWorker::moveItem(const QString &from, const QString &to)
 // temporary name beside it.
 QString RenameWorker::moveThroughTemporaryName(const QString &from, const QString &to)
 {
-    const QString temporary = from + KVStringUtil::randomAlphanumericStringWithLength(kTemporarySuffixLength);
+    const QString temporary = temporaryPathFor(from);
     if (const int error = moveItem(from, temporary))
         return failureMessage(error, from, to);
     const int error = moveItem(temporary, to);

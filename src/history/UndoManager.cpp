@@ -22,15 +22,20 @@ namespace {
 
 constexpr char kTemplatePath[] = ":/quillon.db";
 constexpr char16_t kDatabaseName[] = u"quillon.db";
+// How long a statement waits for another connection's lock.
+constexpr int kBusyTimeoutMs = 5000;
 
 // Puts the template in place (an item in the way is replaced where the
 // guarded delete allows it).
 void copyTemplate(const QString &dbFilePath)
 {
-    if (!KVFileUtil::copyFileOrFolder(QString::fromLatin1(kTemplatePath), dbFilePath))
+    if (!KVFileUtil::copyFileOrFolder(QString::fromLatin1(kTemplatePath), dbFilePath)) {
+        logError(QStringLiteral("Unable to copy the history database template to %1").arg(dbFilePath));
         return;
+    }
     // A copy out of the resources is read-only, and every insert would fail.
-    QFile::setPermissions(dbFilePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!QFile::setPermissions(dbFilePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        logError(QStringLiteral("Unable to make the history database writable: %1").arg(dbFilePath));
 }
 
 void bindText(sqlite3_stmt *statement, int index, const QString &text)
@@ -97,7 +102,7 @@ bool UndoManager::dbInit(const QString &dbFilePath)
         closeLocked();
         return false;
     }
-    sqlite3_busy_timeout(db_, 5000);
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
 
     // WAL with synchronous=NORMAL: a commit appends to the log and syncs
     // nothing; only checkpoints sync, here about every 10 MB of log. Each
@@ -110,10 +115,18 @@ bool UndoManager::dbInit(const QString &dbFilePath)
     if (sqlite3_prepare_v2(db_, "PRAGMA journal_mode=WAL", -1, &mode, nullptr) == SQLITE_OK
         && sqlite3_step(mode) == SQLITE_ROW) {
         wal = qstricmp(reinterpret_cast<const char *>(sqlite3_column_text(mode, 0)), "wal") == 0;
+    } else {
+        logError(QStringLiteral("Unable to switch the history database to WAL: %1")
+                     .arg(QString::fromUtf8(sqlite3_errmsg(db_))));
     }
     sqlite3_finalize(mode);
-    if (wal)
-        sqlite3_exec(db_, "PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=10000", nullptr, nullptr, nullptr);
+    // Without these every commit syncs: slower, still correct.
+    if (wal
+        && sqlite3_exec(db_, "PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=10000", nullptr, nullptr, nullptr)
+            != SQLITE_OK) {
+        logError(QStringLiteral("Unable to set the history database's sync mode: %1")
+                     .arg(QString::fromUtf8(sqlite3_errmsg(db_))));
+    }
 
     // Fails when the file is no database or lacks the table.
     if (sqlite3_prepare_v3(db_,
@@ -147,7 +160,15 @@ bool UndoManager::addRecordWithOldFilename(const QString &oldFilename, const QSt
     bindText(insert_, 2, newFilename);
     sqlite3_bind_int64(insert_, 3, renameDateEpoch);
     sqlite3_bind_int(insert_, 4, isFolder ? 1 : 0);
-    const bool ok = sqlite3_step(insert_) == SQLITE_DONE;
+    const bool wait = lockedOutEpoch_ != renameDateEpoch;
+    if (!wait)
+        sqlite3_busy_timeout(db_, 0);
+    const int rc = sqlite3_step(insert_);
+    if (!wait)
+        sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    const bool ok = rc == SQLITE_DONE;
+    if ((rc & 0xff) == SQLITE_BUSY)
+        lockedOutEpoch_ = renameDateEpoch;
     if (!ok && !insertFailureLogged_) {
         insertFailureLogged_ = true;
         logError(QStringLiteral("Unable to record a rename: %1").arg(QString::fromUtf8(sqlite3_errmsg(db_))));
@@ -232,6 +253,7 @@ void UndoManager::closeLocked()
     sqlite3_close_v2(db_);
     db_ = nullptr;
     insertFailureLogged_ = false;
+    lockedOutEpoch_.reset();
 }
 
 bool UndoManager::execLocked(const char *sql, qint64 boundValue, bool bind)

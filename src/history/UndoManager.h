@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <mutex>
+#include <optional>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -41,6 +42,10 @@ public:
     sqlite3 *sqliteDatabase() const { return db_; }
 
     // False when the row could not be written (that rename cannot be reversed).
+    // Rows with one epoch form one batch: once an insert has failed because
+    // another connection holds the write lock, the later rows of that batch
+    // try once without waiting, so a locked store cannot stall a batch for
+    // the busy time of every row.
     bool addRecordWithOldFilename(const QString &oldFilename, const QString &newFilename,
                                   qint64 renameDateEpoch, bool isFolder);
 
@@ -65,6 +70,8 @@ private:
     sqlite3_stmt *insert_ = nullptr;
     QString dbFilePath_;
     bool insertFailureLogged_ = false;
+    // The batch whose insert found the database locked.
+    std::optional<qint64> lockedOutEpoch_;
 };
 
 } // namespace quillon

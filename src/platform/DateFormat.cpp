@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 
 namespace quillon {
 
@@ -17,12 +18,13 @@ namespace {
 using icu_string::copy;
 
 // Building a formatter costs far more than formatting with it; each thread
-// keeps the one for the pattern it used last.
+// keeps the one for the pattern and locale it used last.
 // Items added together often share their times (and an item's dates often
 // repeat), so the last few texts are kept too.
 struct CachedFormatter
 {
     QString pattern;
+    std::string locale;
     std::unique_ptr<icu::SimpleDateFormat> format;
     static constexpr int kRecent = 4;
     qint64 recentMoments[kRecent] = {};
@@ -67,11 +69,13 @@ QString formatDateWithPattern(const QDateTime &moment, const QString &pattern)
     if (!moment.isValid())
         return {};
     thread_local CachedFormatter cache;
-    if (!cache.format || cache.pattern != pattern) {
-        std::unique_ptr<icu::SimpleDateFormat> formatter = makeFormatter(pattern, icu::Locale::getDefault());
+    const icu::Locale &locale = icu::Locale::getDefault();
+    if (!cache.format || cache.pattern != pattern || cache.locale != locale.getName()) {
+        std::unique_ptr<icu::SimpleDateFormat> formatter = makeFormatter(pattern, locale);
         if (!formatter)
             return {};
         cache.pattern = pattern;
+        cache.locale = locale.getName();
         cache.format = std::move(formatter);
         cache.recentCount = 0;
     }

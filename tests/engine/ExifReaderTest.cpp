@@ -177,9 +177,7 @@ TEST_F(ExifTest, FormatsAndValueForms)
         {"exposure 2 s", [](TiffBuilder &t) { t.rationals(TiffBuilder::Exif, 0x829A, {{2, 1}}); }, "Exposure time (s)", "0"},
         {"exposure 1/3", [](TiffBuilder &t) { t.rationals(TiffBuilder::Exif, 0x829A, {{1, 3}}); }, "Exposure time (s)", "3"},
         {"zero denominator", [](TiffBuilder &t) { t.rationals(TiffBuilder::Exif, 0x829D, {{28, 0}}); }, "F number", "0.0"},
-        {"width as signed long", [](TiffBuilder &t) { t.longs(TiffBuilder::Exif, 0xA002, {640}, 9); }, "Image width", "0"},
         {"width as short", [](TiffBuilder &t) { t.shorts(TiffBuilder::Exif, 0xA002, {640}); }, "Image width", "640"},
-        {"signed rational bias", [](TiffBuilder &t) { t.rationals(TiffBuilder::Exif, 0x9204, {{1, 3}}, 10); }, "Exposure bias", "0.000000"},
         {"bias", [](TiffBuilder &t) { t.rationals(TiffBuilder::Exif, 0x9204, {{1, 3}}); }, "Exposure bias", "0.333333"},
         {"make of wrong format", [](TiffBuilder &t) { t.shorts(TiffBuilder::Ifd0, 0x010F, {65}); }, "Manufacturer", ""},
         {"unknown format", [](TiffBuilder &t) { t.raw(TiffBuilder::Ifd0, 0x010F, 6, 2, "A"); }, "Manufacturer", ""},
@@ -201,6 +199,46 @@ TEST_F(ExifTest, FormatsAndValueForms)
         ExifRecord r;
         ASSERT_EQ(parse(r, test::jpegWithApp1(t.app1Body())), ExifSuccess) << c.name;
         EXPECT_EQ(tokens(r).value(c.token), QString::fromUtf8(c.text)) << c.name;
+    }
+}
+
+// The standard stores the exposure bias as a signed rational, and some
+// cameras store width, height and orientation as signed longs. Other tags
+// keep their formats.
+TEST_P(ExifByteOrderTest, SignedFormatsOfTheTagsThatUseThem)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(TiffBuilder &)> build;
+        const char *token;
+        const char *text;
+    };
+    const auto minus = [](qint32 v) { return quint32(v); };
+    const Case cases[] = {
+        {"bias -1 EV in sixths", [&](TiffBuilder &t) { t.rationals(TiffBuilder::Exif, 0x9204, {{minus(-6), 6}}, 10); }, "Exposure bias", "-1.000000"},
+        {"bias -2/3 EV", [&](TiffBuilder &t) { t.rationals(TiffBuilder::Exif, 0x9204, {{minus(-4), 6}}, 10); }, "Exposure bias", "-0.666667"},
+        {"bias over a negative denominator", [&](TiffBuilder &t) { t.rationals(TiffBuilder::Exif, 0x9204, {{1, minus(-3)}}, 10); }, "Exposure bias", "-0.333333"},
+        {"bias +1/3 EV", [](TiffBuilder &t) { t.rationals(TiffBuilder::Exif, 0x9204, {{1, 3}}, 10); }, "Exposure bias", "0.333333"},
+        {"bias with zero denominator", [&](TiffBuilder &t) { t.rationals(TiffBuilder::Exif, 0x9204, {{minus(-6), 0}}, 10); }, "Exposure bias", "0.000000"},
+        {"bias outside the data", [](TiffBuilder &t) { t.pointing(TiffBuilder::Exif, 0x9204, 10, 1, 0xFFFFFFF0u); }, "Exposure bias", "0.000000"},
+        {"width as signed long", [](TiffBuilder &t) { t.longs(TiffBuilder::Exif, 0xA002, {640}, 9); }, "Image width", "640"},
+        {"height as signed long", [](TiffBuilder &t) { t.longs(TiffBuilder::Exif, 0xA003, {480}, 9); }, "Image height", "480"},
+        {"orientation as signed long", [](TiffBuilder &t) { t.longs(TiffBuilder::Ifd0, 0x0112, {8}, 9); }, "Image orientation", "8"},
+        {"negative width", [&](TiffBuilder &t) { t.longs(TiffBuilder::Exif, 0xA002, {minus(-640)}, 9); }, "Image width", "0"},
+        {"orientation beyond 16 bits", [](TiffBuilder &t) { t.longs(TiffBuilder::Ifd0, 0x0112, {0x10006}, 9); }, "Image orientation", "0"},
+        {"F-number as signed rational", [](TiffBuilder &t) { t.rationals(TiffBuilder::Exif, 0x829D, {{28, 10}}, 10); }, "F number", "0.0"},
+        {"ISO as signed long", [](TiffBuilder &t) { t.longs(TiffBuilder::Exif, 0x8827, {400}, 9); }, "ISO speed", "0"},
+        {"bits per sample as signed long", [](TiffBuilder &t) { t.longs(TiffBuilder::Ifd0, 0x0102, {8}, 9); }, "Image bps", "0"},
+        {"bias as signed long", [](TiffBuilder &t) { t.longs(TiffBuilder::Exif, 0x9204, {1}, 9); }, "Exposure bias", "0.000000"},
+    };
+    for (const Case &c : cases) {
+        TiffBuilder t(GetParam());
+        t.ascii(TiffBuilder::Ifd0, 0x0110, "X");
+        c.build(t);
+        ExifRecord r;
+        ASSERT_EQ(parse(r, test::jpegWithApp1(t.app1Body())), ExifSuccess) << c.name;
+        EXPECT_EQ(tokens(r).value(c.token).toStdString(), c.text) << c.name;
     }
 }
 

@@ -299,5 +299,58 @@ TEST_F(CaseOnlyOnSameItem, FailedRollBackSaysWhereTheItemIs)
     EXPECT_TRUE(store.allRecords().isEmpty());
 }
 
+// The temporary name must stay within the name limit (255 bytes here) and
+// is cut on a character boundary.
+TEST_F(RenameWorkerTest, CaseOnlyRenameOfALongNameKeepsTheTemporaryNameWithinTheLimit)
+{
+    const struct
+    {
+        const char *name;
+        QString from;
+        bool shortened;
+    } cases[] = {
+        {"239 bytes", QString(235, u'a') + QStringLiteral(".txt"), false},
+        {"240 bytes", QString(236, u'a') + QStringLiteral(".txt"), true},
+        {"255 bytes", QString(251, u'a') + QStringLiteral(".txt"), true},
+        {"two-byte letters", QString(122, u'\u00e9') + QStringLiteral(".txt"), true},
+        {"four-byte characters", QString::fromUtf8("\xF0\x9F\x98\x80").repeated(61) + QStringLiteral("a.txt"), true},
+    };
+    static const QRegularExpression randomTail(QStringLiteral("[A-Za-z0-9]{16}$"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString to = c.from.toUpper();
+        ASSERT_NE(to, c.from);
+        writeFile(c.from, "A");
+        ASSERT_EQ(::link(QFile::encodeName(at(c.from)).constData(), QFile::encodeName(at(to)).constData()), 0);
+        HookedWorker worker(store);
+        worker.before = [&](const QString &from, const QString &next) {
+            if (from == at(c.from) && next != at(to))
+                ::unlink(QFile::encodeName(at(to)).constData());
+            return 0;
+        };
+        EXPECT_EQ(worker.renameFile(at(c.from), at(to), 1, false, true).toStdString(), "");
+        EXPECT_EQ(entries(), QStringList{to});
+        EXPECT_EQ(readFile(to), "A");
+
+        ASSERT_EQ(worker.moves.size(), 3);
+        const QString temporary = worker.moves[1].second.mid(at(QString()).size());
+        const QByteArray bytes = QFile::encodeName(temporary);
+        EXPECT_LE(bytes.size(), 255);
+        EXPECT_EQ(QString::fromUtf8(bytes), temporary);
+        EXPECT_FALSE(temporary.contains(QChar::ReplacementCharacter));
+        ASSERT_TRUE(randomTail.match(temporary).hasMatch());
+        const QString kept = temporary.chopped(RenameWorker::kTemporarySuffixLength);
+        EXPECT_TRUE(c.from.startsWith(kept));
+        if (c.shortened) {
+            // Not a character more would have fitted.
+            const qsizetype next = kept.size() + (c.from.at(kept.size()).isHighSurrogate() ? 2 : 1);
+            EXPECT_GT(QFile::encodeName(c.from.left(next)).size() + RenameWorker::kTemporarySuffixLength, 255);
+        } else
+            EXPECT_EQ(kept, c.from);
+        QFile::remove(at(to));
+    }
+    EXPECT_EQ(store.allRecords().size(), std::size(cases));
+}
+
 } // namespace
 } // namespace quillon

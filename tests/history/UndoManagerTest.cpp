@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+
+#include <chrono>
+#include <thread>
 #include <sys/wait.h>
 #include <unicode/locid.h>
 #include <unistd.h>
@@ -198,6 +202,46 @@ TEST_F(UndoManagerTest, ReadOnlyDatabaseIsReportedAndStillListed)
     EXPECT_EQ(WEXITSTATUS(status), 1 | 2 | 4);
 }
 
+// Another process holding the write lock: the first insert of a batch waits
+// out the busy time, the later ones of that batch try once and go on, and a
+// new batch waits again.
+TEST_F(UndoManagerTest, BatchUnderAnotherWritersLockWaitsOnlyOnce)
+{
+    ASSERT_TRUE(store.dbInit(path));
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    const auto exec = [&](const char *sql) { return sqlite3_exec(other, sql, nullptr, nullptr, nullptr); };
+    ASSERT_EQ(exec("BEGIN IMMEDIATE"), SQLITE_OK);
+
+    // One busy wait per row would take a minute.
+    constexpr int kRows = 12;
+    const auto add = [&](int i, qint64 epoch) {
+        return store.addRecordWithOldFilename(QStringLiteral("/o%1").arg(i), QStringLiteral("/n%1").arg(i), epoch, false);
+    };
+    QElapsedTimer timer;
+    timer.start();
+    int lost = 0;
+    for (int i = 0; i < kRows; ++i)
+        lost += add(i, 100) ? 0 : 1;
+    EXPECT_EQ(lost, kRows);
+    // The lock is gone: the rest of the batch is written.
+    ASSERT_EQ(exec("COMMIT"), SQLITE_OK);
+    EXPECT_TRUE(add(kRows, 100));
+    EXPECT_TRUE(add(kRows + 1, 100));
+    EXPECT_LT(timer.elapsed(), 30000);
+
+    // The next batch waits for a lock that is released while it waits.
+    ASSERT_EQ(exec("BEGIN IMMEDIATE"), SQLITE_OK);
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        exec("COMMIT");
+    });
+    EXPECT_TRUE(add(kRows + 2, 101));
+    release.join();
+    sqlite3_close(other);
+    EXPECT_EQ(rowCount(store), 3);
+}
+
 TEST(UndoRecordTest, DateTextUsesTheWeekBasedYear)
 {
     const icu::Locale saved = icu::Locale::getDefault();
@@ -208,6 +252,23 @@ TEST(UndoRecordTest, DateTextUsesTheWeekBasedYear)
     EXPECT_EQ(record.renameDateEpochString(), QStringLiteral("30 Dec 2025 12:00:00"));
     record.setRenameDateEpoch(1686816309); // 2023-06-15 08:05:09 UTC
     EXPECT_EQ(record.renameDateEpochString(), QStringLiteral("15 Jun 2023 08:05:09"));
+    icu::Locale::setDefault(saved, status);
+}
+
+TEST(UndoRecordTest, DateTextFollowsALocaleChangeOnTheSameThread)
+{
+    const icu::Locale saved = icu::Locale::getDefault();
+    UndoRecord record;
+    record.setRenameDateEpoch(1686816309); // 2023-06-15 08:05:09 UTC
+    const auto textIn = [&](const char *locale) {
+        UErrorCode status = U_ZERO_ERROR;
+        icu::Locale::setDefault(icu::Locale(locale), status);
+        return record.renameDateEpochString().toStdString();
+    };
+    EXPECT_EQ(textIn("en_US"), "15 Jun 2023 08:05:09");
+    EXPECT_EQ(textIn("fr_FR"), "15 juin 2023 08:05:09");
+    EXPECT_EQ(textIn("en_US"), "15 Jun 2023 08:05:09");
+    UErrorCode status = U_ZERO_ERROR;
     icu::Locale::setDefault(saved, status);
 }
 

@@ -3,6 +3,7 @@
 #include "platform/ReadOnlyFile.h"
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace quillon {
@@ -39,6 +40,19 @@ double ratio(quint32 numerator, quint32 denominator)
     return denominator == 0 ? 0.0 : double(numerator) / double(denominator);
 }
 
+double signedRatio(qint32 numerator, qint32 denominator)
+{
+    return denominator == 0 ? 0.0 : double(numerator) / double(denominator);
+}
+
+// A signed long that fits the unsigned field it is stored in.
+template<typename Field>
+void setFromSignedLong(Field &field, qint32 value)
+{
+    if (value >= 0 && quint64(value) <= std::numeric_limits<Field>::max())
+        field = Field(value);
+}
+
 quint64 formatSize(quint16 format)
 {
     switch (format) {
@@ -48,12 +62,19 @@ quint64 formatSize(quint16 format)
     case kFormatShort:
         return 2;
     case kFormatLong:
+    case kFormatSignedLong:
         return 4;
     case kFormatRational:
+    case kFormatSignedRational:
         return 8;
     default:
         return 0;
     }
+}
+
+bool isSigned(quint16 format)
+{
+    return format == kFormatSignedLong || format == kFormatSignedRational;
 }
 
 bool isAccepted(quint16 format)
@@ -110,6 +131,8 @@ void readIfd0Entry(ExifRecord &r, const IfdEntry &e, quint64 &exifPos, quint64 &
     case 0x0112:
         if (e.format() == kFormatShort && e.count() > 0)
             r.orientation = quint16(e.integer(0));
+        else if (e.format() == kFormatSignedLong && e.hasValues())
+            setFromSignedLong(r.orientation, e.signedInteger(0));
         break;
     case 0x8769:
         exifPos = quint64(e.valueOrOffset()) + kTiffStart;
@@ -141,6 +164,8 @@ void readExifEntry(ExifRecord &r, const IfdEntry &e)
             case 0x9206: r.subjectDistance = v; break;
             default: r.focalLength = v; break;
             }
+        } else if (e.tag() == 0x9204 && f == kFormatSignedRational && e.hasValues()) {
+            r.exposureBiasValue = e.signedRational(0);
         }
         break;
     case 0x8822:
@@ -179,6 +204,8 @@ void readExifEntry(ExifRecord &r, const IfdEntry &e)
     case 0xA003:
         if ((f == kFormatShort || f == kFormatLong) && has)
             (e.tag() == 0xA002 ? r.imageWidth : r.imageHeight) = e.integer(0);
+        else if (f == kFormatSignedLong && e.hasValues())
+            setFromSignedLong(e.tag() == 0xA002 ? r.imageWidth : r.imageHeight, e.signedInteger(0));
         break;
     case 0xA20E:
     case 0xA20F:
@@ -330,6 +357,21 @@ double IfdEntry::rational(quint32 i) const
     return ratio(read32(v, littleEndian_), read32(v + 4, littleEndian_));
 }
 
+qint32 IfdEntry::signedInteger(quint32 i) const
+{
+    if (ignored_ || format_ != kFormatSignedLong || !values_ || i >= count_)
+        return 0;
+    return qint32(read32(values_ + 4 * quint64(i), littleEndian_));
+}
+
+double IfdEntry::signedRational(quint32 i) const
+{
+    if (ignored_ || format_ != kFormatSignedRational || !values_ || i >= count_)
+        return 0;
+    const quint8 *v = values_ + 8 * quint64(i);
+    return signedRatio(qint32(read32(v, littleEndian_)), qint32(read32(v + 4, littleEndian_)));
+}
+
 QByteArray IfdEntry::text() const
 {
     if (ignored_ || (format_ != kFormatAscii && format_ != kFormatByte))
@@ -359,18 +401,18 @@ IfdEntry readIfdEntry(const quint8 *segment, quint64 position, bool littleEndian
         return entry;
     const quint64 size = formatSize(entry.format_);
     if (size == 0) {
-        // Undefined and signed formats are seen but carry no values.
+        // Undefined entries are seen but carry no values.
         entry.ignored_ = false;
-        entry.values_ = e + 8;
         return entry;
     }
     const quint64 bytes = size * entry.count_;
     quint64 valuesPos = position + 8;
     if (bytes > 4)
         valuesPos = quint64(entry.valueOrOffset_) + kTiffStart;
-    if (valuesPos + bytes > segmentLength)
+    const bool fits = valuesPos + bytes <= segmentLength;
+    if (!fits && !isSigned(entry.format_))
         return entry;
-    entry.values_ = segment + valuesPos;
+    entry.values_ = fits ? segment + valuesPos : nullptr;
     entry.ignored_ = false;
     return entry;
 }

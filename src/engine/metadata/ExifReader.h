@@ -86,6 +86,12 @@ public:
     quint32 integer(quint32 i) const;
     // Value i of a rational entry (format 5); 0 when the denominator is 0.
     double rational(quint32 i) const;
+    // The same for the signed formats 9 and 10.
+    qint32 signedInteger(quint32 i) const;
+    double signedRational(quint32 i) const;
+    // An entry of a signed format whose values lie outside the segment is
+    // kept (its tag may still point somewhere) but carries no values.
+    bool hasValues() const { return values_ && count_ > 0; }
     // The bytes of an ASCII or byte entry up to the first zero byte.
     QByteArray text() const;
 
@@ -111,7 +117,8 @@ int parseExifFromJpeg(ExifRecord &record, const quint8 *bytes, quint64 length);
 int parseExifSegment(ExifRecord &record, const quint8 *body, quint64 length);
 
 // Reads the entry at position of the segment; an entry that does not fit,
-// has an unknown format or points outside the segment comes back ignored.
+// has an unknown format or (unless signed) points outside the segment comes
+// back ignored.
 IfdEntry readIfdEntry(const quint8 *segment, quint64 position, bool littleEndian,
                       quint64 segmentLength);
 
