@@ -1,5 +1,6 @@
 #include "mainwindow/ToolbarController.h"
 
+#include "mainwindow/AppIcons.h"
 #include "mainwindow/FilesTableViewController.h"
 
 #include <QAbstractItemView>
@@ -36,6 +37,10 @@ void ToolbarController::awakeFromNib()
 {
     if (!toolBar_)
         return;
+    for (QAction *action : toolBar_->actions()) {
+        if (action->icon().isNull())
+            action->setIcon(AppIcons::toolbarItemIcon(action->objectName()));
+    }
     if (QAction *add = itemWithIdentifier(QString::fromLatin1(kAddFilesItemIdentifier)))
         connect(add, &QAction::triggered, this, &ToolbarController::didClickAddItemsBtn);
     QAction *addFolder = itemWithIdentifier(QString::fromLatin1(kAddFolderItemIdentifier));
