@@ -2,7 +2,7 @@
 
 #include "rulelist/RepoTableView.h"
 #include "rulelist/RepoTypesCollection.h"
-#include "rulelist/RuleKindIcons.h"
+#include "mainwindow/AppIcons.h"
 
 #include <QApplication>
 #include <QHeaderView>
