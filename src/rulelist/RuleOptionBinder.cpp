@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QTextDocument>
 
 #include <algorithm>
 
@@ -137,19 +138,22 @@ OptionBinding *RuleOptionBinder::bindAttributedText(JNTextView *view, const QStr
                                           if (!sameRuleText(view->attributedString(), text))
                                               view->setAttributedString(text);
                                       });
-    // The text edit's document may signal while the view is destroyed.
+    // The view writes whenever its text differs from the stored one: after
+    // each edit and when editing ends. The document's own signal is taken,
+    // after the view's handler of it, so the view reports the edited text
+    // (QTextEdit's textChanged comes before that handler); blocking the
+    // view's signals (as a refresh does) silences it like textChanged. The
+    // document may also signal while the view is destroyed.
     const QPointer<JNTextView> guard(view);
-    QObject::connect(view, &QTextEdit::textChanged, binding, [guard, binding] {
-        if (guard)
-            binding->write(QVariant::fromValue(guard->attributedString()));
-    });
-    QObject::connect(view, &JNTextView::editingFinished, binding, [guard, binding] {
-        if (!guard || !binding->hasRule())
+    const auto writeIfChanged = [guard, binding] {
+        if (!guard || guard->signalsBlocked() || !binding->hasRule())
             return;
         const AttributedString text = guard->attributedString();
         if (!sameRuleText(text, RenamingRule::attributedTextValue(binding->shownValue())))
             binding->write(QVariant::fromValue(text));
-    });
+    };
+    QObject::connect(view->document(), &QTextDocument::contentsChanged, binding, writeIfChanged);
+    QObject::connect(view, &JNTextView::editingFinished, binding, writeIfChanged);
     binding->refresh();
     return binding;
 }

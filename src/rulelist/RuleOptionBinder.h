@@ -61,8 +61,9 @@ public:
     // Line edit ("value"): writes its text when editing ends and the text
     // differs from the stored one, or on every edit when continuous.
     OptionBinding *bindText(QLineEdit *edit, const QString &option, const Options &options = {});
-    // Token text view ("value"): writes on every edit, and when editing ends
-    // only if its text differs from the stored one. Tab moves the focus.
+    // Token text view ("value"): writes its text after every edit and when
+    // editing ends, whenever it differs from the stored one (a change of
+    // formatting alone writes nothing). Tab moves the focus.
     OptionBinding *bindAttributedText(JNTextView *view, const QString &option, const Options &options = {});
     // Number field ("value"): every value change by the user writes the
     // integer; a stored value beyond the box's range is shown clamped.

@@ -140,6 +140,7 @@ TEST(RuleOptionBinder, EachUserChangeWritesItsOptionAndNotifies)
         const QSignalBlocker quiet(e.textView);
         e.textView->setAttributedString(AttributedString(u"other"_qs));
     }
+    EXPECT_EQ(e.delegate.changes, 4); // a set with the view's signals blocked writes nothing
     Q_EMIT e.textView->editingFinished();
     EXPECT_EQ(e.delegate.changes, 5);
     EXPECT_EQ(RenamingRule::attributedTextValue(e.rule->option(u"allAttributedText"_qs)).string(), u"other"_qs);
