@@ -162,6 +162,7 @@ void RulesTableViewController::installViewForRow(int row)
         return;
     const RenamingRulePtr &rule = rules_[row];
     RuleTableCellView *view = RuleEditorFactory::create(rule->className(), tableView_->viewport());
+    view->setExpandedHeight(extendedHeightForRows_.value(rule->className(), kCollapsedRowHeight));
     view->setObjectValue(rule);
     connect(view, &RuleTableCellView::disclosureBtnClicked, this, &RulesTableViewController::disclosureBtnClicked);
     connect(view, &RuleTableCellView::deleteRuleBtnClicked, this, &RulesTableViewController::deleteRuleBtnClicked);
