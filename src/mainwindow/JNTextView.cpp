@@ -57,6 +57,12 @@ JNTextView::JNTextView(QWidget *parent) : QTextEdit(parent)
         [this](const TextAttachmentPtr &attachment) { return textAttachmentCellForTextAttachment(attachment); },
         this);
     document()->documentLayout()->registerHandler(TokenTextObject::kObjectType, tokenObject_);
+    // contentsChange comes before the document's contentsChanged, which
+    // QTextEdit turns into textChanged: listeners then read the new text.
+    connect(document(), &QTextDocument::contentsChange, this, [this] {
+        if (!programmatic_)
+            shownIsCurrent_ = false;
+    });
     connect(document(), &QTextDocument::contentsChanged, this, &JNTextView::documentContentsChanged);
     connect(this, &QTextEdit::currentCharFormatChanged, this, &JNTextView::cleanTypingFormat);
 }

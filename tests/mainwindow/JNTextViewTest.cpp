@@ -270,7 +270,12 @@ TEST_F(TokenTextViewTest, KeepsRawCharactersAndAttributesThroughEdits)
     QTextCursor cursor = first->textCursor();
     cursor.movePosition(QTextCursor::End);
     first->setTextCursor(cursor);
+    // Whoever listens to textChanged reads the text as it now is.
+    QString seenInTextChanged;
+    QObject::connect(first, &QTextEdit::textChanged, first,
+                     [&] { seenInTextChanged = first->attributedString().string(); });
     QTest::sendKeyEvent(QTest::Click, first, Qt::Key_unknown, QString(kNbsp), Qt::NoModifier);
+    EXPECT_EQ(seenInTextChanged, text.string() + kNbsp);
     QTest::keyClicks(first, u"d"_qs);
     cursor.setPosition(4);
     first->setTextCursor(cursor);
