@@ -14,6 +14,7 @@
 #include "rulelist/RuleEditorFactory.h"
 #include "rulelist/RuleTableCellView.h"
 #include "rulelist/RulesTableModel.h"
+#include "rulelist/editors/RuleEditors.h"
 #include "util/KVStringUtil.h"
 #include "util/widgets/KVAlert.h"
 #include "util/widgets/KVTableViewUtil.h"
@@ -38,6 +39,7 @@ const QString kRulePrefix = QStringLiteral("RenamingRule");
 
 RulesTableViewController::RulesTableViewController(QObject *parent) : QObject(parent)
 {
+    registerRuleEditors();
     model_ = new RulesTableModel(rules_, this);
     extendedHeightForRows_ = {
         {QStringLiteral("RenamingRuleAddSequence"), 508},

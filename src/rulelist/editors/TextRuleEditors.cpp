@@ -1,0 +1,7 @@
+#include "rulelist/editors/RuleEditors.h"
+
+namespace quillon {
+
+void registerTextRuleEditors() {}
+
+} // namespace quillon
