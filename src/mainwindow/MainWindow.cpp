@@ -17,8 +17,10 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui_(std::make_uni
 {
     ui_->setupUi(this);
     setObjectName(QStringLiteral("KVMainWindow"));
-    ui_->mainSplitter->setStretchFactor(0, 3);
-    ui_->mainSplitter->setStretchFactor(1, 2);
+    ui_->mainSplitter->setStretchFactor(0, 1);
+    ui_->mainSplitter->setStretchFactor(1, 1);
+    // The rule editors want the wider half.
+    ui_->mainSplitter->setSizes({560, 720});
 
     appDelegate_ = new AppDelegate(this);
     toolbarController_ = new ToolbarController(this);
