@@ -7,6 +7,7 @@
 #include "mainwindow/MetaDataTableViewController.h"
 #include "mainwindow/ToolbarController.h"
 #include "mainwindow/MyCustomTableView.h"
+#include "mainwindow/RowDrag.h"
 #include "platform/widgets/ProgressOverlay.h"
 
 #include <QObject>
@@ -107,12 +108,9 @@ public:
     bool acceptDrop(const QMimeData *data, Qt::DropActions sourceActions, int row, bool onRow) override;
     void performDragReorderWithDragInfo(int row);
     void performInsertWithDragInfo(const QMimeData *data, int row);
-    struct Range {
-        int location = 0;
-        int length = 0;
-    };
-    Range objectRange() const { return objectRange_; }
-    const std::optional<FileList> &currentlyDraggedObjects() const { return currentlyDraggedObjects_; }
+    using Range = RowDrag<FilePtr>::Range;
+    Range objectRange() const { return drag_.range(); }
+    const std::optional<FileList> &currentlyDraggedObjects() const { return drag_.items(); }
 
     // The image the preview shows for a path (114 by 114), or the
     // generic one.
@@ -144,8 +142,7 @@ private:
     FilesTableModel *model_ = nullptr;
     FilesTableViewControllerDelegate *delegate_ = nullptr;
     bool dragListener_ = true;
-    Range objectRange_;
-    std::optional<FileList> currentlyDraggedObjects_;
+    RowDrag<FilePtr> drag_;
     QPointer<ToolbarController> toolbarController_;
     QPointer<MetaDataTableViewController> metaDataTableViewController_;
     QPointer<QLabel> filePreviewImageView_;

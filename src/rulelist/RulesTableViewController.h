@@ -5,6 +5,7 @@
 #include "mainwindow/FilesTableViewControllerDelegate.h"
 #include "mainwindow/MetaDataTableViewController.h"
 #include "mainwindow/MyCustomTableView.h"
+#include "mainwindow/RowDrag.h"
 #include "mainwindow/ToolbarController.h"
 #include "rulelist/ResponsiveNSStepperTableView.h"
 
@@ -110,12 +111,9 @@ public:
     bool acceptDrop(const QMimeData *data, Qt::DropActions sourceActions, int row, bool onRow) override;
     void performDragReorderWithDragInfo(int row);
     void performInsertWithDragInfo(const QMimeData *data, int row);
-    struct Range {
-        int location = 0;
-        int length = 0;
-    };
-    Range objectRange() const { return objectRange_; }
-    const std::optional<RuleList> &currentlyDraggedObjects() const { return currentlyDraggedObjects_; }
+    using Range = RowDrag<RenamingRulePtr>::Range;
+    Range objectRange() const { return drag_.range(); }
+    const std::optional<RuleList> &currentlyDraggedObjects() const { return drag_.items(); }
 
 Q_SIGNALS:
     // A pass has ended and the window shows its results.
@@ -123,6 +121,8 @@ Q_SIGNALS:
 
 private:
     void receivedNotification(const QString &name, QObject *object);
+    // True when a pass may not run now; the change is then remembered.
+    bool holdPassBack();
     void runPassWithLabels();
     void filesListReleased();
     void installViewForRow(int row);
@@ -136,8 +136,7 @@ private:
     RuleList rules_;
     RulesTableModel *model_ = nullptr;
     QPointer<ResponsiveNSStepperTableView> tableView_;
-    Range objectRange_;
-    std::optional<RuleList> currentlyDraggedObjects_;
+    RowDrag<RenamingRulePtr> drag_;
     qint64 totalRenamingErrors_ = 0;
     QHash<QString, int> extendedHeightForRows_;
     bool dragListener_ = true;
