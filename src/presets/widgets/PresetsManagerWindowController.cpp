@@ -198,8 +198,9 @@ void PresetsManagerWindowController::importBtnClicked()
     connect(panel, &QDialog::finished, this, [this, panel](int result) {
         const QStringList chosen = panel->selectedFiles();
         panel->deleteLater();
+        // Once the panel has gone: the work may show alerts of its own.
         if (result == QDialog::Accepted && !chosen.isEmpty())
-            importPackAtPath(chosen.first());
+            QMetaObject::invokeMethod(this, [this, path = chosen.first()] { importPackAtPath(path); }, Qt::QueuedConnection);
     });
     panel->open();
 }
@@ -240,8 +241,9 @@ void PresetsManagerWindowController::exportBtnClicked()
     connect(panel, &QDialog::finished, this, [this, panel](int result) {
         const QStringList chosen = panel->selectedFiles();
         panel->deleteLater();
+        // Once the panel has gone: the work may show alerts of its own.
         if (result == QDialog::Accepted && !chosen.isEmpty())
-            exportPackToPath(chosen.first());
+            QMetaObject::invokeMethod(this, [this, path = chosen.first()] { exportPackToPath(path); }, Qt::QueuedConnection);
     });
     panel->open();
 }

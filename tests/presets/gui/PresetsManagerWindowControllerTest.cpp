@@ -170,7 +170,7 @@ TEST_F(PresetsManagerTest, ExportPanelGivesTheSuffixAndAFailedExportIsTold)
     EXPECT_TRUE(QFileInfo(panel->selectedFiles().first()).fileName().startsWith("Quillon - Presets "));
     panel->selectFile(root.path() + "/typed");
     static_cast<QDialog *>(panel)->accept();
-    QTest::qWait(0);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return QFileInfo::exists(root.path() + "/typed.qupack"); }, 30000));
     EXPECT_EQ(readZip(root.path() + "/typed.qupack").size(), 3);
 
     const SeenAlerts alerts = confirmAlerts();
@@ -199,6 +199,7 @@ TEST_F(PresetsManagerTest, ImportThroughThePanelAndItsMessages)
     // One message for the two newer presets, one for the file that is no preset.
     const SeenAlerts alerts = confirmAlerts(2);
     static_cast<QDialog *>(panel)->accept();
+    EXPECT_TRUE(QTest::qWaitFor([&alerts] { return alerts->size() == 2; }, 30000));
     ASSERT_EQ(alerts->size(), 2);
     EXPECT_EQ(alerts->at(0).text, "Newer Presets found");
     EXPECT_EQ(alerts->at(0).details, "Some Presets could not be imported since they were created by a newer version "
