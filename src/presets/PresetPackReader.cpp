@@ -50,11 +50,12 @@ bool fail(QString *error, const QString &reason)
 bool readEntry(unzFile zip, Entry &entry, QString *error)
 {
     unz_file_info64 info{};
-    QByteArray raw(0xFFFF + 1, '\0');
-    if (unzGetCurrentFileInfo64(zip, &info, raw.data(), uLong(raw.size()), nullptr, 0, nullptr, 0) != UNZ_OK)
+    // Names are at most 0xFFFF bytes.
+    static thread_local QByteArray buffer(0xFFFF + 1, '\0');
+    if (unzGetCurrentFileInfo64(zip, &info, buffer.data(), uLong(buffer.size()), nullptr, 0, nullptr, 0) != UNZ_OK)
         return fail(error, QStringLiteral("damaged central directory"));
     // Keeps a NUL inside the name, which the check below refuses.
-    raw.truncate(qMin<qsizetype>(qsizetype(info.size_filename), raw.size() - 1));
+    const QByteArray raw(buffer.constData(), qMin<qsizetype>(qsizetype(info.size_filename), buffer.size() - 1));
     bool ok = false;
     entry.name = PresetPackReader::decodeEntryName(raw, info.flag & kUtf8NameFlag, &ok);
     if (!ok)
