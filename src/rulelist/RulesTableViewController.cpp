@@ -68,6 +68,8 @@ RulesTableViewController::~RulesTableViewController()
 {
     // The rules outlive this object's virtual functions: no teardown pass.
     tearingDown_ = true;
+    if (addNewPresetWindowController_)
+        addNewPresetWindowController_->setDelegate(nullptr);
     for (const RenamingRulePtr &rule : std::as_const(rules_))
         rule->setDelegate(nullptr);
     if (drag_.items()) {
@@ -109,6 +111,10 @@ void RulesTableViewController::setMenuItems(QAction *fileMenuItem, QAction *undo
 
 void RulesTableViewController::awakeFromNib()
 {
+    if (!awakeFromNibOnlyOnce_) {
+        awakeFromNibOnlyOnce_ = true;
+        addPresetsToPresetsMenu();
+    }
     if (tableView_) {
         tableView_->setDragEnabled(true);
         tableView_->setAcceptDrops(true);

@@ -7,16 +7,19 @@
 #include "mainwindow/MyCustomTableView.h"
 #include "mainwindow/RowDrag.h"
 #include "mainwindow/ToolbarController.h"
+#include "presets/widgets/AddNewPresetDelegate.h"
+#include "presets/widgets/AddNewPresetWindowController.h"
+#include "presets/widgets/PresetsManagerDelegate.h"
 #include "rulelist/ResponsiveNSStepperTableView.h"
 
 #include <QHash>
+#include <QMenu>
 #include <QObject>
 #include <QPointer>
 
 #include <optional>
 
 class QAction;
-class QMenu;
 
 namespace quillon {
 
@@ -30,13 +33,17 @@ class RulesTableModel;
 class RulesTableViewController : public QObject,
                                  public RenamingRuleDelegate,
                                  public FilesTableViewControllerDelegate,
-                                 public TableDragDropHandler
+                                 public TableDragDropHandler,
+                                 public AddNewPresetDelegate,
+                                 public PresetsManagerDelegate
 {
     Q_OBJECT
 
 public:
     static constexpr char kRowType[] = "public.row";
     static constexpr int kCollapsedRowHeight = 25;
+    // Sets the preset items of the presets menu apart from its fixed items.
+    static constexpr int kPresetMenuItemTag = 8151;
 
     explicit RulesTableViewController(QObject *parent = nullptr);
     ~RulesTableViewController() override;
@@ -54,6 +61,9 @@ public:
     // The menu items switched with the interface; any may be null.
     void setMenuItems(QAction *fileMenuItem, QAction *undoManagerMenuItem, QAction *preferencesMenuItem,
                       QAction *presetsMenuItem);
+    // The presets submenu; its fixed items stay below the preset items.
+    void setPresetsMenu(QMenu *menu) { presetsMenu_ = menu; }
+    QMenu *presetsMenu() const { return presetsMenu_; }
     void awakeFromNib();
 
     const RuleList &rules() const { return rules_; }
@@ -95,6 +105,19 @@ public:
     void disableSelectedRows() { enableDisableSelectedRow(false); }
     void enableSelectedRows() { enableDisableSelectedRow(true); }
 
+    // Presets (RulesTableViewControllerPresets.cpp).
+    void addPresetsToPresetsMenu();
+    void clearPresetsMenuItems();
+    void loadPresetMenuItemClicked(QAction *item);
+    void newPresetWithCurrentRulesMenuItemClicked();
+    void presetsManagerMenuItemClicked();
+    AddNewPresetWindowController *addNewPresetWindowController() const { return addNewPresetWindowController_; }
+    // AddNewPresetDelegate
+    void shouldAddNewPreset(const QString &name, const QString &comments) override;
+    void shouldCancelNewPreset() override;
+    // PresetsManagerDelegate
+    void didClosePresetsManager() override;
+
     void userInteractionEnabled(bool enabled);
     void deleteSelected();
     void deleteRuleAtIndex(qint64 index);
@@ -132,6 +155,8 @@ private:
     void reloadRowView(int row);
     void removeRows(QList<int> rows);
     void showContextMenu(int row, const QPoint &globalPos);
+    QWidget *windowForModals() const;
+    void dropAddNewPresetWindowController();
 
     RuleList rules_;
     RulesTableModel *model_ = nullptr;
@@ -147,6 +172,9 @@ private:
     QPointer<QAction> undoManagerMenuItem_;
     QPointer<QAction> preferencesMenuItem_;
     QPointer<QAction> presetsMenuItem_;
+    QPointer<QMenu> presetsMenu_;
+    QPointer<AddNewPresetWindowController> addNewPresetWindowController_;
+    bool awakeFromNibOnlyOnce_ = false;
     int clickedRow_ = -1;
     bool passHeldBack_ = false;
     bool inPass_ = false;
