@@ -6,7 +6,6 @@
 #include "rulelist/RulesTableViewController.h"
 #include "rulelist/editors/RuleEditors.h"
 
-
 namespace quillon::testing {
 namespace {
 
@@ -22,11 +21,12 @@ void expectNothingClipped(RuleTableCellView *view, const QString &kind)
     for (QWidget *widget : widgets) {
         if (!widget->isVisibleTo(view) || widget->parentWidget() != view->editorArea())
             continue;
+        const std::string where = (kind + u' ' + widget->objectName()).toStdString();
         const QRect box(widget->mapTo(view, QPoint(0, 0)), widget->size());
-        EXPECT_TRUE(row.contains(box)) << kind.toStdString() << " " << widget->objectName().toStdString();
+        EXPECT_TRUE(row.contains(box)) << where;
         const QSize minimum = widget->minimumSizeHint();
-        EXPECT_GE(widget->width(), minimum.width()) << kind.toStdString() << " " << widget->objectName().toStdString();
-        EXPECT_GE(widget->height(), minimum.height()) << kind.toStdString() << " " << widget->objectName().toStdString();
+        EXPECT_GE(widget->width(), minimum.width()) << where;
+        EXPECT_GE(widget->height(), minimum.height()) << where;
     }
     EXPECT_LE(view->editorArea()->sizeHint().height() + RuleTableCellView::kCollapsedHeight, view->expandedHeight())
         << kind.toStdString();
@@ -69,4 +69,3 @@ TEST_F(TextRuleEditorsLayout, ExpandedRowsFitTheirHeightInTheWindow)
 
 } // namespace
 } // namespace quillon::testing
-
