@@ -95,7 +95,7 @@ TEST(RegExEditor, TokenMenuInsertsIntoTheTemplateOnly)
     QTest::keyClicks(pattern, u"([0-9]+)"_qs);
     EXPECT_EQ(e.regEx()->addTokenBtn()->focusPolicy(), Qt::NoFocus);
 
-    for (const QString &key : {u"$3"_qs, u"Title"_qs}) {
+    for (const QString &key : {u"$3"_qs, u"Title"_qs, u"$1"_qs}) {
         QMenu *menu = e.regEx()->addTokenBtnClicked();
         ASSERT_NE(menu, nullptr);
         ASSERT_FALSE(menu->actions().isEmpty());
@@ -106,9 +106,9 @@ TEST(RegExEditor, TokenMenuInsertsIntoTheTemplateOnly)
         menu->close();
     }
     const AttributedString templ = e.stored(u"regExCustomWithText"_qs);
-    EXPECT_EQ(templ.string(), u"$3\uFFFC"_qs);
-    EXPECT_EQ(templ.attachmentAt(0), nullptr);
-    EXPECT_EQ(templ.attachmentAt(1), nullptr);
+    EXPECT_EQ(templ.string(), u"$3\uFFFC$1"_qs);
+    for (qsizetype i : {0, 1, 3, 4})
+        EXPECT_EQ(templ.attachmentAt(i), nullptr) << i;
     EXPECT_EQ(tokens::tokenKey(templ.attachmentAt(2)), u"Title"_qs);
     EXPECT_EQ(e.stored(u"regExCustomReplaceText"_qs).string(), u"([0-9]+)"_qs);
     EXPECT_EQ(pattern->attributedString().string(), u"([0-9]+)"_qs);
