@@ -1,6 +1,7 @@
 #include "engine/RuleRegistry.h"
 #include "rulelist/RuleEditorFactory.h"
 #include "rulelist/RuleTableCellView.h"
+#include "support/AllOptionsRule.h"
 #include "support/TestRules.h"
 
 #include <gtest/gtest.h>
@@ -138,20 +139,21 @@ public:
 
 TEST(RuleEditorFactory, MakesTheRegisteredEditorOrTheBaseView)
 {
-    const RenamingRulePtr rule = RuleRegistry::shared().create(u"RenamingRuleFixSpaces"_qs);
+    // A kind no editor registers for, whatever other tests have registered.
+    const RenamingRulePtr rule = std::make_shared<quillon::testing::AllOptionsRule>();
     std::unique_ptr<RuleTableCellView> base(RuleEditorFactory::createForRule(rule));
     EXPECT_EQ(typeid(*base), typeid(RuleTableCellView));
-    EXPECT_EQ(base->objectName(), u"RenamingRuleFixSpacesCell"_qs);
+    EXPECT_EQ(base->objectName(), u"RenamingRuleTestAllOptionsCell"_qs);
     EXPECT_EQ(base->objectValue(), rule);
     EXPECT_EQ(base->expandedHeight(), RuleTableCellView::kCollapsedHeight);
 
-    RuleEditorFactory::registerEditor(u"RenamingRuleFixSpaces"_qs,
+    RuleEditorFactory::registerEditor(u"RenamingRuleTestAllOptions"_qs,
                                       [](QWidget *parent) { return new KindEditor(parent); });
     std::unique_ptr<RuleTableCellView> kind(RuleEditorFactory::createForRule(rule));
-    RuleEditorFactory::registerEditor(u"RenamingRuleFixSpaces"_qs, {});
+    RuleEditorFactory::registerEditor(u"RenamingRuleTestAllOptions"_qs, {});
     EXPECT_NE(dynamic_cast<KindEditor *>(kind.get()), nullptr);
-    EXPECT_EQ(kind->objectName(), u"RenamingRuleFixSpacesCell"_qs);
-    EXPECT_FALSE(RuleEditorFactory::hasEditor(u"RenamingRuleFixSpaces"_qs));
+    EXPECT_EQ(kind->objectName(), u"RenamingRuleTestAllOptionsCell"_qs);
+    EXPECT_FALSE(RuleEditorFactory::hasEditor(u"RenamingRuleTestAllOptions"_qs));
 }
 
 } // namespace
