@@ -341,6 +341,12 @@ TEST(TokenRuleEditorsTest, addOnANewRuleAppendsTheDefaultRange)
     EXPECT_EQ(field->tokens(), expected);
     EXPECT_EQ(RenamingRule::textListValue(editor.rule->option(u"moveTextToken"_qs)), expected);
     EXPECT_EQ(editor.delegate.changes, 1);
+
+    // An anchor with a percent sign goes in whole: Add does not tokenize.
+    editor.typeInto("moveTextEndCharacter", u"%"_qs);
+    QTest::mouseClick(editor.control<QPushButton>("moveTextAddTextRangeToTokenField"), Qt::LeftButton);
+    EXPECT_EQ(RenamingRule::textListValue(editor.rule->option(u"moveTextToken"_qs)).last(),
+              u"{first --> 1st '%' from beginning}"_qs);
 }
 
 TEST(TokenRuleEditorsTest, rangeTokensLookAndFilterAsTheirTextSays)
