@@ -46,21 +46,22 @@ TEST_F(PresetPackTest, ExportWritesEachPresetAtTheTopWithUtf8NamesModesAndDates)
 
     EXPECT_EQ(PresetPack::exportPresets(pack()), PresetPack::ExportResult::Exported);
     const QList<ZipEntryInfo> entries = readZip(pack());
-    ASSERT_EQ(entries.size(), 2);
-    EXPECT_EQ(entries[0].name, "Caf\u00e9 \u65e5\u672c.qup");
-    EXPECT_EQ(entries[1].name, "x.old.qup");
+    QStringList entryNames;
     for (const ZipEntryInfo &e : entries) {
+        entryNames << e.name;
         EXPECT_TRUE(e.flag & (1u << 11)) << e.name.toStdString();
         EXPECT_EQ(e.versionMadeBy, uLong((3 << 8) | 20));
         EXPECT_EQ(e.data, readFile(presets + "/" + e.name));
     }
-    EXPECT_EQ(entries[1].unixMode, quint32(S_IFREG | 0640));
-    EXPECT_EQ(entries[1].date.tm_year, 2023u);
-    EXPECT_EQ(entries[1].date.tm_mon, 4u);
-    EXPECT_EQ(entries[1].date.tm_mday, 17u);
-    EXPECT_EQ(entries[1].date.tm_hour, 14u);
-    EXPECT_EQ(entries[1].date.tm_min, 30u);
-    EXPECT_EQ(entries[1].date.tm_sec, 10u);
+    ASSERT_EQ(sorted(entryNames), QStringList({"Caf\u00e9 \u65e5\u672c.qup", "x.old.qup"}));
+    const ZipEntryInfo &old = entries[entryNames.indexOf("x.old.qup")];
+    EXPECT_EQ(old.unixMode, quint32(S_IFREG | 0640));
+    EXPECT_EQ(old.date.tm_year, 2023u);
+    EXPECT_EQ(old.date.tm_mon, 4u);
+    EXPECT_EQ(old.date.tm_mday, 17u);
+    EXPECT_EQ(old.date.tm_hour, 14u);
+    EXPECT_EQ(old.date.tm_min, 30u);
+    EXPECT_EQ(old.date.tm_sec, 10u);
 }
 
 TEST_F(PresetPackTest, ExportNeedsAPackNameAndPresetsAndTellsAFailedWrite)
@@ -98,10 +99,10 @@ TEST_F(PresetPackTest, RoundTripIntoAnEmptyFolderAndOneThatHoldsSomeOfThePresets
     QDir(presets).removeRecursively();
     PresetPack::ImportReport report = PresetPack::importPack(pack());
     EXPECT_TRUE(report.extracted);
-    EXPECT_EQ(report.imported, QStringList({"One.qup", "Two.qup", "x.old.qup"}));
+    EXPECT_EQ(sorted(report.imported), QStringList({"One.qup", "Two.qup", "x.old.qup"}));
     EXPECT_TRUE(report.newer.isEmpty());
     EXPECT_TRUE(report.notImported.isEmpty());
-    EXPECT_EQ(PresetStore::presetNames(), QStringList({"One", "Two", "x.old"}));
+    EXPECT_EQ(PresetStore::presetNames(), presetsInFolderOrder(presets, {"One", "Two", "x.old"}));
     EXPECT_EQ(ruleNameIn(preset("x.old")), "three");
     EXPECT_TRUE(scratchLeftovers().isEmpty()) << scratchLeftovers().join(", ").toStdString();
 
@@ -111,7 +112,7 @@ TEST_F(PresetPackTest, RoundTripIntoAnEmptyFolderAndOneThatHoldsSomeOfThePresets
     writePreset("Own", "own");
     report = PresetPack::importPack(pack());
     EXPECT_EQ(report.imported.size(), 3);
-    EXPECT_EQ(PresetStore::presetNames(), QStringList({"One", "Own", "Two", "x.old"}));
+    EXPECT_EQ(PresetStore::presetNames(), presetsInFolderOrder(presets, {"One", "Own", "Two", "x.old"}));
     EXPECT_EQ(ruleNameIn(preset("Two")), "two");
     EXPECT_EQ(ruleNameIn(preset("Own")), "own");
     EXPECT_TRUE(scratchLeftovers().isEmpty());
@@ -133,10 +134,10 @@ TEST_F(PresetPackTest, ImportTakesTopLevelPresetsOfKnownVersionsOnly)
     }));
     const PresetPack::ImportReport report = PresetPack::importPack(pack());
     EXPECT_TRUE(report.extracted);
-    EXPECT_EQ(report.imported, QStringList({"noversion.qup", "v1.qup"}));
+    EXPECT_EQ(sorted(report.imported), QStringList({"noversion.qup", "v1.qup"}));
     EXPECT_EQ(report.newer, QStringList({"v2.qup"}));
-    EXPECT_EQ(report.notImported, QStringList({"broken.qup", "profile.qup"}));
-    EXPECT_EQ(PresetStore::presetNames(), QStringList({"noversion", "v1"}));
+    EXPECT_EQ(sorted(report.notImported), QStringList({"broken.qup", "profile.qup"}));
+    EXPECT_EQ(PresetStore::presetNames(), presetsInFolderOrder(presets, {"noversion", "v1"}));
     EXPECT_EQ(tree(presets), QStringList({"noversion.qup", "v1.qup"}));
     EXPECT_TRUE(scratchLeftovers().isEmpty());
 
@@ -165,7 +166,7 @@ TEST_F(PresetPackTest, AFailedCopyKeepsTheUsersPresetAndAFolderIsNeverReplaced)
     const PresetPack::ImportReport report = PresetPack::importPack(pack());
     StagedPlacement::setHooksForTesting(nullptr);
 
-    EXPECT_EQ(report.notImported, QStringList({"Folder.qup", "Mine.qup"}));
+    EXPECT_EQ(sorted(report.notImported), QStringList({"Folder.qup", "Mine.qup"}));
     EXPECT_EQ(ruleNameIn(preset("Mine")), "mine");
     EXPECT_EQ(tree(presets), QStringList({"Folder.qup", "Folder.qup/keep", "Mine.qup"}));
 }

@@ -22,10 +22,13 @@ TEST_F(PresetsFolderTest, ListsOnlyVisibleFilesWithTheExactExtension)
     ASSERT_EQ(::symlink(QFile::encodeName(outside + "/folder").constData(),
                         QFile::encodeName(presets + "/linked.qup").constData()), 0);
 
-    EXPECT_EQ(PresetStore::presetNames(), QStringList({" spaced ", "a", "x.old"}));
+    const QStringList names = PresetStore::presetNames();
+    EXPECT_EQ(names, presetsInFolderOrder(presets, {" spaced ", "a", "x.old"}));
     const QList<QUrl> files = PresetStore::presetFiles();
     ASSERT_EQ(files.size(), 3);
-    EXPECT_EQ(files[2], QUrl::fromLocalFile(presets + "/x.old.qup"));
+    ASSERT_EQ(names.size(), 3);
+    for (qsizetype i = 0; i < files.size(); ++i)
+        EXPECT_EQ(files[i], QUrl::fromLocalFile(presets + "/" + names[i] + ".qup"));
     EXPECT_EQ(PresetStore::pathForPresetName("x.old"), presets + "/x.old.qup");
     EXPECT_EQ(PresetStore::presetName(QStringLiteral("/p/x.old.qup")), "x.old");
 }
@@ -50,7 +53,7 @@ TEST_F(PresetsFolderTest, AddRefusesATakenNameBeforeWriting)
     QDir().mkpath(presets + "/Folder.qup");
     EXPECT_EQ(PresetStore::addNewPreset("Folder", rules, {}), PresetStore::AddResult::WriteFailed);
     EXPECT_TRUE(QFileInfo(presets + "/Folder.qup").isDir());
-    EXPECT_EQ(PresetStore::presetNames(), QStringList({" Mine ", " mine "}));
+    EXPECT_EQ(PresetStore::presetNames(), presetsInFolderOrder(presets, {" Mine ", " mine "}));
 }
 
 TEST_F(PresetsFolderTest, EditWritesTheNewFileBeforeRemovingTheOldOne)
@@ -85,7 +88,7 @@ TEST_F(PresetsFolderTest, EditWritesTheNewFileBeforeRemovingTheOldOne)
     EXPECT_EQ(PresetStore::editPreset("Broken", "E", "x"), PresetStore::EditResult::Unreadable);
     EXPECT_EQ(readFile(preset("Broken")), "not an archive");
     EXPECT_FALSE(QFileInfo::exists(preset("E")));
-    EXPECT_EQ(PresetStore::presetNames(), QStringList({"B", "Broken", "C.v2"}));
+    EXPECT_EQ(PresetStore::presetNames(), presetsInFolderOrder(presets, {"B", "Broken", "C.v2"}));
 }
 
 TEST_F(PresetsFolderTest, DeleteAndLoadMissingOrForeignFiles)

@@ -10,6 +10,8 @@
 #include "presets/PresetStore.h"
 #include "util/KVFileUtil.h"
 
+#include "support/FolderOrder.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>

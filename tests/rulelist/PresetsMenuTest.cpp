@@ -7,6 +7,7 @@
 #include "rulelist/RulesArea.h"
 #include "rulelist/RulesTableViewController.h"
 #include "support/AllOptionsRule.h"
+#include "support/FolderOrder.h"
 #include "support/RuleCases.h"
 #include "util/gui/ModalAnswer.h"
 #include "util/widgets/KVMenuUtil.h"
@@ -46,6 +47,8 @@ protected:
 
     QString presets() const { return dataDir.path() + "/Presets"; }
     QString presetPath(const QString &name) const { return presets() + "/" + name + ".qup"; }
+    // The preset items come in the order the folder lists their files.
+    QStringList listed(const QStringList &names) const { return presetsInFolderOrder(presets(), names); }
 
     QStringList menuTitles() const
     {
@@ -120,7 +123,7 @@ TEST_F(PresetsMenuTest, FilledOnceAtStartWithTheFolderListingAboveTheFixedItems)
         touch(presets(), QString::fromLatin1(name));
     mkdir(presets(), "y.qup");
     install();
-    EXPECT_EQ(menuTitles(), QStringList({"a", "x.old"}) + kFixedItems);
+    EXPECT_EQ(menuTitles(), listed({"a", "x.old"}) + kFixedItems);
     QAction *item = presetItem("x.old");
     ASSERT_TRUE(item);
     EXPECT_EQ(KVMenuUtil::representedObject(item).toUrl(), QUrl::fromLocalFile(presetPath("x.old")));
@@ -130,11 +133,11 @@ TEST_F(PresetsMenuTest, FilledOnceAtStartWithTheFolderListingAboveTheFixedItems)
     // Only the first set-up fills it; files that appear later wait for a rebuild.
     touch(presets(), "later.qup");
     rules->awakeFromNib();
-    EXPECT_EQ(menuTitles(), QStringList({"a", "x.old"}) + kFixedItems);
+    EXPECT_EQ(menuTitles(), listed({"a", "x.old"}) + kFixedItems);
     rules->clearPresetsMenuItems();
     EXPECT_EQ(menuTitles(), kFixedItems);
     rules->addPresetsToPresetsMenu();
-    EXPECT_EQ(menuTitles(), QStringList({"a", "later", "x.old"}) + kFixedItems);
+    EXPECT_EQ(menuTitles(), listed({"a", "later", "x.old"}) + kFixedItems);
 
     // The menu is switched with the interface.
     NotificationCenter::defaultCenter().post(notifications::kUserInteractionDisabled);
@@ -229,7 +232,7 @@ TEST_F(PresetsMenuTest, ATakenNameOrAFailedWriteKeepsTheEditorOpen)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), taken);
     EXPECT_FALSE(rules->addNewPresetWindowController());
-    EXPECT_EQ(menuTitles(), QStringList({"Fresh", "Taken"}) + kFixedItems);
+    EXPECT_EQ(menuTitles(), listed({"Fresh", "Taken"}) + kFixedItems);
 }
 
 TEST_F(PresetsMenuTest, CancelDropsTheEditorAndSavesNothing)
@@ -269,14 +272,14 @@ TEST_F(PresetsMenuTest, ClosingTheManagerRebuildsTheMenu)
     answerNextModal([this](QWidget *w) {
         auto *manager = qobject_cast<PresetsManagerWindowController *>(w);
         ASSERT_TRUE(manager);
-        EXPECT_EQ(manager->presets(), QStringList({"Old", "Other"}));
-        manager->tableView()->selectRow(0);
+        EXPECT_EQ(manager->presets(), listed({"Old", "Other"}));
+        manager->tableView()->selectRow(int(manager->presets().indexOf("Old")));
         manager->deleteBtn()->click();
         writePreset("Imported", {RuleRegistry::shared().create("RenamingRuleFixSpaces")});
         manager->close();
     });
     action("presetsManagerMenuItem")->trigger();
-    EXPECT_EQ(menuTitles(), QStringList({"Imported", "Other"}) + kFixedItems);
+    EXPECT_EQ(menuTitles(), listed({"Imported", "Other"}) + kFixedItems);
 }
 
 } // namespace quillon::testing

@@ -54,6 +54,14 @@ protected:
     {
         m.tableView()->selectRow(row);
     }
+    // The row that shows a preset; the rows follow the folder's listing.
+    static int rowOf(PresetsManagerWindowController &m, const QString &name)
+    {
+        const int row = int(m.presets().indexOf(name));
+        EXPECT_GE(row, 0) << name.toStdString();
+        return row;
+    }
+    QStringList listed(const QStringList &names) const { return presetsInFolderOrder(presets, names); }
     // Runs an edit of the row, with `act` working on the open editor.
     static void edit(PresetsManagerWindowController &m, int row, std::function<void(AddNewPresetWindowController *)> act)
     {
@@ -70,7 +78,7 @@ protected:
 TEST_F(PresetsManagerTest, ListsThePresetsAndFollowsTheSelection)
 {
     auto m = open();
-    EXPECT_EQ(m->presets(), QStringList({"One", "Two", "x.old"}));
+    EXPECT_EQ(m->presets(), listed({"One", "Two", "x.old"}));
     EXPECT_EQ(rows(*m), m->presets());
     EXPECT_EQ(m->windowModality(), Qt::ApplicationModal);
     EXPECT_TRUE(m->exportBtn()->isEnabled());
@@ -93,7 +101,7 @@ TEST_F(PresetsManagerTest, EditsRenameAndCommentAndRefuseATakenName)
 {
     auto m = open();
     // Only the comment: rewritten in place.
-    edit(*m, 0, [](AddNewPresetWindowController *e) {
+    edit(*m, rowOf(*m, "One"), [](AddNewPresetWindowController *e) {
         ASSERT_TRUE(e);
         EXPECT_EQ(e->windowTitle(), "Edit Preset");
         EXPECT_EQ(e->nameTextField()->text(), "One");
@@ -105,7 +113,7 @@ TEST_F(PresetsManagerTest, EditsRenameAndCommentAndRefuseATakenName)
 
     // A taken name: told, the editor stays open; then a free one.
     SeenAlerts taken;
-    edit(*m, 0, [&taken](AddNewPresetWindowController *e) {
+    edit(*m, rowOf(*m, "One"), [&taken](AddNewPresetWindowController *e) {
         e->nameTextField()->setText("Two");
         taken = confirmAlerts();
         e->okBtn()->click();
@@ -117,7 +125,7 @@ TEST_F(PresetsManagerTest, EditsRenameAndCommentAndRefuseATakenName)
     ASSERT_EQ(taken->size(), 1);
     EXPECT_EQ(taken->first().text, "Can't edit preset");
     EXPECT_EQ(taken->first().details, "Preset 'Two' already exists, please try a different name.");
-    EXPECT_EQ(m->presets(), QStringList({"Renamed", "Two", "x.old"}));
+    EXPECT_EQ(m->presets(), listed({"Renamed", "Two", "x.old"}));
     EXPECT_EQ(ruleNameIn(preset("Renamed")), "one");
     EXPECT_EQ(Preset::initFromFile(preset("Renamed"))->comments(), "first");
     EXPECT_FALSE(QFileInfo::exists(preset("One")));
@@ -125,7 +133,7 @@ TEST_F(PresetsManagerTest, EditsRenameAndCommentAndRefuseATakenName)
     // The write fails: told, the old preset stays, the editor stays open.
     QDir().mkpath(presets + "/Blocked.qup");
     SeenAlerts failed;
-    edit(*m, 1, [&failed](AddNewPresetWindowController *e) {
+    edit(*m, rowOf(*m, "Two"), [&failed](AddNewPresetWindowController *e) {
         e->nameTextField()->setText("Blocked");
         failed = confirmAlerts();
         e->okBtn()->click();
@@ -141,10 +149,10 @@ TEST_F(PresetsManagerTest, EditsRenameAndCommentAndRefuseATakenName)
 TEST_F(PresetsManagerTest, DeleteRemovesTheFileAndTheRow)
 {
     auto m = open();
-    select(*m, 1);
+    select(*m, rowOf(*m, "Two"));
     m->deleteBtn()->click();
     EXPECT_FALSE(QFileInfo::exists(preset("Two")));
-    EXPECT_EQ(m->presets(), QStringList({"One", "x.old"}));
+    EXPECT_EQ(m->presets(), listed({"One", "x.old"}));
     EXPECT_EQ(rows(*m), m->presets());
     for (int i = 0; i < 2; ++i) {
         select(*m, 0);
@@ -206,7 +214,7 @@ TEST_F(PresetsManagerTest, ImportThroughThePanelAndItsMessages)
                                      "of Quillon, please upgrade your version and try again.");
     EXPECT_EQ(alerts->at(1).text, "Some Presets were not imported");
     EXPECT_TRUE(alerts->at(1).details.contains("bad.qup"));
-    EXPECT_EQ(m->presets(), QStringList({"New", "One", "Two", "x.old"}));
+    EXPECT_EQ(m->presets(), listed({"New", "One", "Two", "x.old"}));
     EXPECT_EQ(ruleNameIn(preset("Two")), "theirs");
     EXPECT_TRUE(scratchLeftovers().isEmpty());
 }
@@ -227,7 +235,7 @@ TEST_F(PresetsManagerTest, AHostilePackIsRefusedAndTold)
                                            + ", please make sure it is a valid Quillon Presets pack.");
     EXPECT_EQ(ruleNameIn(preset("One")), "one");
     EXPECT_EQ(tree(outside), QStringList());
-    EXPECT_EQ(m->presets(), QStringList({"One", "Two", "x.old"}));
+    EXPECT_EQ(m->presets(), listed({"One", "Two", "x.old"}));
     EXPECT_TRUE(scratchLeftovers().isEmpty());
 }
 
