@@ -14,6 +14,7 @@
 #include "rulelist/RuleEditorFactory.h"
 #include "rulelist/RuleTableCellView.h"
 #include "rulelist/RulesTableModel.h"
+#include "rulelist/editors/AppleScriptRuleTableCellView.h"
 #include "rulelist/editors/RuleEditors.h"
 #include "util/KVStringUtil.h"
 #include "util/widgets/KVAlert.h"
@@ -174,6 +175,9 @@ void RulesTableViewController::installViewForRow(int row)
     view->setObjectValue(rule);
     connect(view, &RuleTableCellView::disclosureBtnClicked, this, &RulesTableViewController::disclosureBtnClicked);
     connect(view, &RuleTableCellView::deleteRuleBtnClicked, this, &RulesTableViewController::deleteRuleBtnClicked);
+    if (auto *script = qobject_cast<AppleScriptRuleTableCellView *>(view))
+        connect(script, &AppleScriptRuleTableCellView::verifyAppleScriptBtnClicked, this,
+                &RulesTableViewController::verifyAppleScriptBtnClicked);
     tableView_->setIndexWidget(model_->index(row, 0), view);
     tableView_->setRowHeight(row, heightOfRow(row));
 }
