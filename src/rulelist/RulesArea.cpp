@@ -9,6 +9,7 @@
 
 #include <QBoxLayout>
 #include <QLabel>
+#include <QAction>
 #include <QMenu>
 
 namespace quillon {
@@ -77,6 +78,8 @@ RulesArea::RulesArea(MainWindow *window) : QObject(window)
                                    window->findChild<QMenu *>(QStringLiteral("presetsMenu"))
                                        ? window->findChild<QMenu *>(QStringLiteral("presetsMenu"))->menuAction()
                                        : nullptr);
+    if (auto *preferences = window->findChild<QAction *>(QStringLiteral("preferencesMenuItem")))
+        connect(preferences, &QAction::triggered, rulesController_, &RulesTableViewController::preferencesMenuItemClicked);
     rulesController_->awakeFromNib();
 }
 

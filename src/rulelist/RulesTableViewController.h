@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <memory>
 #include <optional>
 
 class QAction;
@@ -20,6 +21,7 @@ class QMenu;
 
 namespace quillon {
 
+class PreferencesWindowController;
 class RuleTableCellView;
 class RulesTableModel;
 
@@ -95,6 +97,11 @@ public:
     void disableSelectedRows() { enableDisableSelectedRow(false); }
     void enableSelectedRows() { enableDisableSelectedRow(true); }
 
+    // Runs the preferences window (made once and kept) application-modal;
+    // one pass follows its closing.
+    void preferencesMenuItemClicked();
+    PreferencesWindowController *preferencesWindowController() const { return preferencesWindowController_.get(); }
+
     void userInteractionEnabled(bool enabled);
     void deleteSelected();
     void deleteRuleAtIndex(qint64 index);
@@ -147,6 +154,7 @@ private:
     QPointer<QAction> undoManagerMenuItem_;
     QPointer<QAction> preferencesMenuItem_;
     QPointer<QAction> presetsMenuItem_;
+    std::unique_ptr<PreferencesWindowController> preferencesWindowController_;
     int clickedRow_ = -1;
     bool passHeldBack_ = false;
     bool inPass_ = false;
