@@ -48,6 +48,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui_(std::make_uni
     metaDataTableViewController_->awakeFromNib();
 
     connect(ui_->quitMenuItem, &QAction::triggered, this, &QWidget::close);
+    connect(ui_->aboutMenuItem, &QAction::triggered, appDelegate_, &AppDelegate::aboutMenuItemClicked);
     connect(ui_->helpMenuItem, &QAction::triggered, appDelegate_, &AppDelegate::helpMenuItemClicked);
     connect(ui_->whatsNewMenuItem, &QAction::triggered, appDelegate_, &AppDelegate::whatsNewMenuItemClicked);
     connect(ui_->contactSupportMenuItem, &QAction::triggered, appDelegate_,

@@ -29,6 +29,9 @@ class UserDefaults
 {
 public:
     static UserDefaults &standard();
+    // The settings file the user's values go to: Quillon/Quillon.conf in the
+    // user's configuration folder (~/.config).
+    static QString defaultStorePath();
 
     // The defaults registered at launch, in the order of the preferences table.
     static QVariantMap registeredDefaultValues();
