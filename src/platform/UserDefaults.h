@@ -20,6 +20,9 @@ inline constexpr char kRemoveRenamedFiles[] = "mainWindowRemoveRenamedFilesCheck
 inline constexpr char kRemoveReversedFiles[] = "undoManagerRemoveReversedFilesCheckBox";
 inline constexpr char kDoNotShowLogReport[] = "doNotShowLogReportCheckBox";
 inline constexpr char kShowDoubleClickMetaDataTagTip[] = "shouldShowDoubleClickMetaDataTagTip";
+// Base address ("https://host") of the server for profile sharing and
+// profile-set downloads. Not registered: there is no built-in host.
+inline constexpr char kProfileServerAddress[] = "profileServerAddress";
 } // namespace defaults
 
 // The user defaults: values the user set (persisted through QSettings in
