@@ -90,8 +90,8 @@ TEST_F(WindowHabitsTest, MinimumSizeKeepsTheFileListUsable)
     EXPECT_LE(minimum.width(), 1024);
     EXPECT_LE(minimum.height(), 700);
     QTableView *list = window->ui()->filesTableView;
-    EXPECT_GE(list->width(), 360);
-    EXPECT_GE(list->height(), 150);
+    EXPECT_GE(list->width(), 400);
+    EXPECT_GE(list->height(), 200);
     EXPECT_GE(window->ui()->metaDataTableView->height(), 100);
     EXPECT_GE(window->rulesContainer()->width(), 480);
 
@@ -101,7 +101,7 @@ TEST_F(WindowHabitsTest, MinimumSizeKeepsTheFileListUsable)
     QTest::qWait(0);
     QSplitter *panes = window->ui()->filesSplitter;
     panes->setSizes({10, 2000});
-    EXPECT_GE(list->height(), 150);
+    EXPECT_GE(list->height(), 200);
     panes->setSizes({2000, 10});
     EXPECT_GE(window->ui()->metaDataTableView->height(), 100);
     window->ui()->mainSplitter->setSizes({2000, 10});
