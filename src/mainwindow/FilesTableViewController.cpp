@@ -187,6 +187,8 @@ void FilesTableViewController::insertNewFiles(FileList newFiles, qint64 insertio
         merged.append(std::move(newFiles));
         merged.append(files_.mid(at));
         files_ = std::move(merged);
+        // New items sit where they were put, not in the header's order.
+        clearSortIndicator();
     }
     reloadKeepingRow(selectedRow());
     releaseFilesList();
@@ -361,7 +363,14 @@ void FilesTableViewController::sortDescriptorsDidChange(filesorting::Column colu
 
 void FilesTableViewController::shouldSortFilesByMetaKey(const QString &key)
 {
+    clearSortIndicator();
     sortKeepingSelectedRow([&] { filesorting::sortByMetaKey(files_, key); });
+}
+
+void FilesTableViewController::clearSortIndicator()
+{
+    if (tableView_)
+        tableView_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
 }
 
 void FilesTableViewController::sortKeepingSelectedRow(const std::function<void()> &sort)
@@ -431,6 +440,7 @@ void FilesTableViewController::performDragReorderWithDragInfo(int row)
         const qsizetype to = RowDrag<FilePtr>::moveTarget(from, row, k);
         files_.insert(qBound<qsizetype>(0, to, files_.size()), dragged[k]);
     }
+    clearSortIndicator();
     reloadKeepingRow(-1);
     showSelectionDetails(false);
     if (delegate_)

@@ -98,6 +98,8 @@ public:
     // Sorting.
     void sortDescriptorsDidChange(filesorting::Column column, bool ascending);
     void shouldSortFilesByMetaKey(const QString &key) override;
+    // The header's sort indicator, once the list's order no longer follows it.
+    void clearSortIndicator();
 
     // Drag and drop (TableDragDropHandler).
     QMimeData *mimeDataForRows(const QList<int> &rows) override;

@@ -9,6 +9,7 @@
 
 #include <QBoxLayout>
 #include <QLabel>
+#include <QAction>
 #include <QMenu>
 
 namespace quillon {
@@ -83,6 +84,8 @@ RulesArea::RulesArea(MainWindow *window) : QObject(window)
     if (auto *item = window->findChild<QAction *>(QStringLiteral("presetsManagerMenuItem")))
         connect(item, &QAction::triggered, rulesController_,
                 &RulesTableViewController::presetsManagerMenuItemClicked);
+    if (auto *preferences = window->findChild<QAction *>(QStringLiteral("preferencesMenuItem")))
+        connect(preferences, &QAction::triggered, rulesController_, &RulesTableViewController::preferencesMenuItemClicked);
     rulesController_->awakeFromNib();
 }
 

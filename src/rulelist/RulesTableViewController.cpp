@@ -5,6 +5,7 @@
 #include "engine/rules/RenamingRuleAppleScript.h"
 #include "mainwindow/FilesTableViewController.h"
 #include "mainwindow/MetaDataTableViewController.h"
+#include "mainwindow/PreferencesWindowController.h"
 #include "mainwindow/ToolbarController.h"
 #include "platform/NotificationCenter.h"
 #include "rulelist/CustomTableRowView.h"
@@ -436,6 +437,17 @@ void RulesTableViewController::removeRows(QList<int> rows)
     updateRowHeights();
     while (!removed.isEmpty())
         removed.takeFirst().reset();
+}
+
+void RulesTableViewController::preferencesMenuItemClicked()
+{
+    if (!preferencesWindowController_) {
+        QWidget *window = tableView_ ? tableView_->window() : nullptr;
+        preferencesWindowController_ = std::make_unique<PreferencesWindowController>(window);
+    }
+    preferencesWindowController_->runModal();
+    // The replacement text of ':' and '/' may have changed.
+    didChangeRuleSettings();
 }
 
 void RulesTableViewController::userInteractionEnabled(bool enabled)

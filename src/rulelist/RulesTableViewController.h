@@ -17,12 +17,14 @@
 #include <QObject>
 #include <QPointer>
 
+#include <memory>
 #include <optional>
 
 class QAction;
 
 namespace quillon {
 
+class PreferencesWindowController;
 class RuleTableCellView;
 class RulesTableModel;
 
@@ -117,6 +119,10 @@ public:
     void shouldCancelNewPreset() override;
     // PresetsManagerDelegate
     void didClosePresetsManager() override;
+    // Runs the preferences window (made once and kept) application-modal;
+    // one pass follows its closing.
+    void preferencesMenuItemClicked();
+    PreferencesWindowController *preferencesWindowController() const { return preferencesWindowController_.get(); }
 
     void userInteractionEnabled(bool enabled);
     void deleteSelected();
@@ -175,6 +181,7 @@ private:
     QPointer<QMenu> presetsMenu_;
     QPointer<AddNewPresetWindowController> addNewPresetWindowController_;
     bool awakeFromNibOnlyOnce_ = false;
+    std::unique_ptr<PreferencesWindowController> preferencesWindowController_;
     int clickedRow_ = -1;
     bool passHeldBack_ = false;
     bool inPass_ = false;
