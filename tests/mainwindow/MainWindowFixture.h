@@ -35,14 +35,6 @@ public:
     FileList selected;
 };
 
-// What an alert showed; `shown` stays false when none opened.
-struct SeenAlert {
-    bool shown = false;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QString text;
-    QString informative;
-};
-
 // Reads the next alert and presses its button.
 inline void answerNextAlert(SeenAlert &seen)
 {
@@ -51,10 +43,7 @@ inline void answerNextAlert(SeenAlert &seen)
         auto *box = qobject_cast<QMessageBox *>(modal);
         if (!box)
             return;
-        seen.shown = true;
-        seen.icon = box->icon();
-        seen.text = box->text();
-        seen.informative = box->informativeText();
+        seen = readAlert(box);
         box->buttons().first()->click();
     });
 }

@@ -193,7 +193,7 @@ TEST_F(PresetsMenuTest, StartingANewPresetNeedsRules)
     action("newPresetWithCurrentRulesMenuItem")->trigger();
     ASSERT_EQ(alerts->size(), 1);
     EXPECT_EQ(alerts->first().text, "No rules for new preset");
-    EXPECT_EQ(alerts->first().details, "Please add at least one rule before trying to create a new preset.");
+    EXPECT_EQ(alerts->first().informative, "Please add at least one rule before trying to create a new preset.");
     EXPECT_FALSE(rules->addNewPresetWindowController());
     EXPECT_TRUE(QDir(presets()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
 }
@@ -223,10 +223,10 @@ TEST_F(PresetsMenuTest, ATakenNameOrAFailedWriteKeepsTheEditorOpen)
     });
     ASSERT_EQ(first->size(), 1);
     EXPECT_EQ(first->first().text, "Can't add new preset");
-    EXPECT_EQ(first->first().details, "Preset 'Taken' already exists, please try a different name.");
+    EXPECT_EQ(first->first().informative, "Preset 'Taken' already exists, please try a different name.");
     ASSERT_EQ(second->size(), 1);
     EXPECT_EQ(second->first().text, "Can't add new preset");
-    EXPECT_TRUE(second->first().details.contains("'Blocked'"));
+    EXPECT_TRUE(second->first().informative.contains("'Blocked'"));
 
     QFile f(presetPath("Taken"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

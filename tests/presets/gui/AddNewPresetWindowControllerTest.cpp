@@ -124,7 +124,7 @@ TEST_F(AddNewPresetTest, RefusedNamesKeepTheWindowOpenAndSendNothing)
             QTest::keyClick(editor->nameTextField(), Qt::Key_Return);
             ASSERT_EQ(alerts->size(), 1) << c.name;
             EXPECT_EQ(alerts->first().text, "Wrong preset name") << c.name;
-            EXPECT_EQ(alerts->first().details, c.details) << c.name;
+            EXPECT_EQ(alerts->first().informative, c.details) << c.name;
             EXPECT_TRUE(editor->isVisible()) << c.name;
         }
         EXPECT_TRUE(owner.calls.isEmpty());

@@ -7,16 +7,12 @@
 #include <QString>
 #include <QTimer>
 
+#include "util/gui/ModalAnswer.h"
+
 #include <memory>
 
 namespace quillon::testing {
 
-// What an alert said.
-struct SeenAlert
-{
-    QString text;
-    QString details;
-};
 using SeenAlerts = std::shared_ptr<QList<SeenAlert>>;
 
 inline void pollForAlerts(const SeenAlerts &seen, int remaining, int attempts = 200)
@@ -28,7 +24,7 @@ inline void pollForAlerts(const SeenAlerts &seen, int remaining, int attempts = 
                 pollForAlerts(seen, remaining, attempts - 1);
             return;
         }
-        seen->append({box->text(), box->informativeText()});
+        seen->append(readAlert(box));
         box->buttons().first()->click();
         if (remaining > 1)
             pollForAlerts(seen, remaining - 1);

@@ -124,7 +124,7 @@ TEST_F(PresetsManagerTest, EditsRenameAndCommentAndRefuseATakenName)
     ASSERT_TRUE(taken);
     ASSERT_EQ(taken->size(), 1);
     EXPECT_EQ(taken->first().text, "Can't edit preset");
-    EXPECT_EQ(taken->first().details, "Preset 'Two' already exists, please try a different name.");
+    EXPECT_EQ(taken->first().informative, "Preset 'Two' already exists, please try a different name.");
     EXPECT_EQ(m->presets(), listed({"Renamed", "Two", "x.old"}));
     EXPECT_EQ(ruleNameIn(preset("Renamed")), "one");
     EXPECT_EQ(Preset::initFromFile(preset("Renamed"))->comments(), "first");
@@ -210,10 +210,10 @@ TEST_F(PresetsManagerTest, ImportThroughThePanelAndItsMessages)
     EXPECT_TRUE(QTest::qWaitFor([&alerts] { return alerts->size() == 2; }, 30000));
     ASSERT_EQ(alerts->size(), 2);
     EXPECT_EQ(alerts->at(0).text, "Newer Presets found");
-    EXPECT_EQ(alerts->at(0).details, "Some Presets could not be imported since they were created by a newer version "
+    EXPECT_EQ(alerts->at(0).informative, "Some Presets could not be imported since they were created by a newer version "
                                      "of Quillon, please upgrade your version and try again.");
     EXPECT_EQ(alerts->at(1).text, "Some Presets were not imported");
-    EXPECT_TRUE(alerts->at(1).details.contains("bad.qup"));
+    EXPECT_TRUE(alerts->at(1).informative.contains("bad.qup"));
     EXPECT_EQ(m->presets(), listed({"New", "One", "Two", "x.old"}));
     EXPECT_EQ(ruleNameIn(preset("Two")), "theirs");
     EXPECT_TRUE(scratchLeftovers().isEmpty());
@@ -231,7 +231,7 @@ TEST_F(PresetsManagerTest, AHostilePackIsRefusedAndTold)
     m->importPackAtPath(pack);
     ASSERT_EQ(alerts->size(), 1);
     EXPECT_EQ(alerts->first().text, "Import failed");
-    EXPECT_EQ(alerts->first().details, "Could not import file: " + pack
+    EXPECT_EQ(alerts->first().informative, "Could not import file: " + pack
                                            + ", please make sure it is a valid Quillon Presets pack.");
     EXPECT_EQ(ruleNameIn(preset("One")), "one");
     EXPECT_EQ(tree(outside), QStringList());
