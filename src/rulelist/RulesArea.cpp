@@ -78,6 +78,8 @@ RulesArea::RulesArea(MainWindow *window) : QObject(window)
                                        ? window->findChild<QMenu *>(QStringLiteral("presetsMenu"))->menuAction()
                                        : nullptr);
     rulesController_->awakeFromNib();
+    if (auto *history = window->findChild<QAction *>(QStringLiteral("undoManagerMenuItem")))
+        connect(history, &QAction::triggered, rulesController_, &RulesTableViewController::undoManagerMenuItemClicked);
 }
 
 } // namespace quillon

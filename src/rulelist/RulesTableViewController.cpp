@@ -3,6 +3,7 @@
 #include "engine/PreviewPass.h"
 #include "engine/RuleRegistry.h"
 #include "engine/rules/RenamingRuleAppleScript.h"
+#include "history/widgets/UndoManagerWindowController.h"
 #include "mainwindow/FilesTableViewController.h"
 #include "mainwindow/MetaDataTableViewController.h"
 #include "mainwindow/ToolbarController.h"
@@ -17,10 +18,12 @@
 #include "util/KVStringUtil.h"
 #include "util/widgets/KVAlert.h"
 #include "util/widgets/KVTableViewUtil.h"
+#include "util/widgets/KVWindowUtil.h"
 
 #include <QAction>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMimeData>
 #include <QTableView>
@@ -423,6 +426,16 @@ void RulesTableViewController::removeRows(QList<int> rows)
     updateRowHeights();
     while (!removed.isEmpty())
         removed.takeFirst().reset();
+}
+
+void RulesTableViewController::undoManagerMenuItemClicked()
+{
+    QWidget *parent = tableView_ ? tableView_->window() : static_cast<QWidget *>(KVWindowUtil::appWindow());
+    {
+        UndoManagerWindowController history(parent);
+        history.runModal();
+    }
+    didChangeRuleSettings();
 }
 
 void RulesTableViewController::userInteractionEnabled(bool enabled)

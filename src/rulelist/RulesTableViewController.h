@@ -94,6 +94,10 @@ public:
     void disableSelectedRows() { enableDisableSelectedRow(false); }
     void enableSelectedRows() { enableDisableSelectedRow(true); }
 
+    // The rename history, application-modal; the preview is recomputed when
+    // it closes, since reversed renames change items on disk.
+    void undoManagerMenuItemClicked();
+
     void userInteractionEnabled(bool enabled);
     void deleteSelected();
     void deleteRuleAtIndex(qint64 index);

@@ -23,9 +23,13 @@ public:
             QWidget *modal = QApplication::activeModalWidget();
             if (auto *log = qobject_cast<RenamingLogWindowController *>(modal)) {
                 logs.append(plainTextFromAttributedString(log->textViewContentString()));
+                if (events)
+                    events->append(QStringLiteral("log"));
                 log->close();
             } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
                 alerts.append(box->text() + QStringLiteral("\n") + box->informativeText());
+                if (events)
+                    events->append(QStringLiteral("alert"));
                 if (!box->buttons().isEmpty())
                     box->buttons().first()->click();
             }
@@ -35,6 +39,8 @@ public:
 
     QStringList logs;
     QStringList alerts;
+    // When set, "log" or "alert" is appended as each is answered.
+    QStringList *events = nullptr;
 
 private:
     QTimer timer_;

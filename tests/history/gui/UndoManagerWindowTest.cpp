@@ -42,6 +42,8 @@ protected:
 
     void TearDown() override
     {
+        // A failed test must not leave a worker waiting in its move.
+        gate.proceed.release(100);
         window.reset();
         UserDefaults::standard().reset();
     }
@@ -82,6 +84,7 @@ protected:
         return out;
     }
 
+    MoveGate gate;
     TempTree tree;
     QTemporaryDir dbDir;
     QString dbPath;
@@ -190,7 +193,6 @@ TEST_F(UndoManagerWindowTest, OverlayCloseButtonDuringTheSecondOfFourRowsSkipsTh
     renameBatch({"a", "b", "c", "d"}, 100);
     open();
     click("selectLastRenamedFilesBtn");
-    MoveGate gate;
     window->setRenameWorkerFactory([&] {
         auto worker = std::make_unique<HookedRenameWorker>(store);
         worker->beforeMove = gate.at(2);
@@ -218,7 +220,6 @@ TEST_F(UndoManagerWindowTest, ClosingDuringAReversalWaitsForTheCurrentRowAndShow
     renameBatch({"a", "b", "c"}, 100);
     open();
     click("selectLastRenamedFilesBtn");
-    MoveGate gate;
     window->setRenameWorkerFactory([&] {
         auto worker = std::make_unique<HookedRenameWorker>(store);
         worker->beforeMove = gate.at(1);
