@@ -1,6 +1,7 @@
 #include "history/RenameBatch.h"
 
 #include "history/RenameWorker.h"
+#include "history/UndoManager.h"
 #include "platform/UserDefaults.h"
 
 #include <QHash>
@@ -22,6 +23,19 @@ void tell(const BatchProgress &progress, BatchStep step, float fraction)
     if (progress)
         progress(step, fraction);
 }
+
+// The store keeps its locks while the batch writes its rows.
+class HistoryBatch
+{
+public:
+    explicit HistoryBatch(UndoManager &store) : store_(store) { store_.beginBatch(); }
+    ~HistoryBatch() { store_.endBatch(); }
+    HistoryBatch(const HistoryBatch &) = delete;
+    HistoryBatch &operator=(const HistoryBatch &) = delete;
+
+private:
+    UndoManager &store_;
+};
 
 } // namespace
 
@@ -99,6 +113,7 @@ RenameBatch::Outcome RenameBatch::renamePossibleFilesOrFolders(const FileList &f
 
     tell(progress, BatchStep::Started, 0.0f);
     const qsizetype count = order.size();
+    const HistoryBatch historyBatch(worker.history());
     for (qsizetype i = 0; i < count; ++i) {
         if (cancelFlag) {
             outcome.cancelIndex = i;

@@ -328,6 +328,44 @@ TEST_F(RenameBatchTest, FailedMovesLeaveEveryFileIntactAndNameTheirCause)
     EXPECT_EQ(store.allRecords().size(), 2);
 }
 
+TEST_F(RenameBatchTest, EachRowIsCommittedAtOnceAndTheStoreIsFreeAfterTheBatch)
+{
+    const FileList files = fiveReadyFiles();
+    store.dbClose();
+    // A process that dies inside its third move keeps the rows of the first two.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        UndoManager childStore;
+        if (!childStore.dbInit(dbPath))
+            ::_exit(101);
+        HookedRenameWorker worker(childStore);
+        worker.beforeMove = [](int move, const QString &, const QString &) {
+            if (move == 3)
+                ::_exit(0);
+        };
+        std::atomic<bool> noCancel{false};
+        RenameBatch::renamePossibleFilesOrFolders(files, worker, noCancel);
+        ::_exit(102);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_TRUE(store.dbInit(dbPath));
+    EXPECT_EQ(store.allRecords().size(), 2);
+
+    // After a batch another connection reads and writes the file at once.
+    FileList rest = files.mid(2);
+    RenameWorker worker(store);
+    RenameBatch::renamePossibleFilesOrFolders(rest, worker, cancel);
+    UndoManager other;
+    ASSERT_TRUE(other.dbInit(dbPath));
+    EXPECT_EQ(other.allRecords().size(), 5);
+    EXPECT_TRUE(other.addRecordWithOldFilename(QStringLiteral("/t/x"), QStringLiteral("/t/y"), 1, false));
+    EXPECT_EQ(store.allRecords().size(), 6);
+}
+
 TEST_F(RenameBatchTest, LostHistoryRowsAreToldButTheMovesStand)
 {
     const FileList files = fiveReadyFiles();

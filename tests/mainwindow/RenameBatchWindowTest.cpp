@@ -100,10 +100,12 @@ TEST_F(RenameBatchWindowTest, ShowsTheLogOfTheWholeListThenRemovesUpdatesAndSwit
     QObject::connect(&probe, &QTimer::timeout, [&] {
         if (files()->progressHud())
             hud = files()->progressHud();
-        if (qobject_cast<RenamingLogWindowController *>(QApplication::activeModalWidget()))
-            ownedDuringLog = files()->isFilesListOwnedByWorker();
     });
     probe.start(1);
+    modals.beforeAnswer = [&](QWidget *modal) {
+        if (qobject_cast<RenamingLogWindowController *>(modal))
+            ownedDuringLog = files()->isFilesListOwnedByWorker();
+    };
 
     ASSERT_TRUE(renameAndWait());
     EXPECT_EQ(events, (QStringList{"off", "log", "update", "on"}));

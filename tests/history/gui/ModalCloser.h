@@ -8,6 +8,8 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include <functional>
+
 namespace quillon::testing {
 
 // While it lives, answers every application-modal renaming log (its text is
@@ -21,6 +23,8 @@ public:
         timer_.setInterval(10);
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             QWidget *modal = QApplication::activeModalWidget();
+            if (modal && beforeAnswer)
+                beforeAnswer(modal);
             if (auto *log = qobject_cast<RenamingLogWindowController *>(modal)) {
                 logs.append(plainTextFromAttributedString(log->textViewContentString()));
                 if (events)
@@ -41,6 +45,8 @@ public:
     QStringList alerts;
     // When set, "log" or "alert" is appended as each is answered.
     QStringList *events = nullptr;
+    // Called with each modal window before it is answered.
+    std::function<void(QWidget *)> beforeAnswer;
 
 private:
     QTimer timer_;
