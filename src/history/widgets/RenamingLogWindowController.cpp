@@ -8,7 +8,9 @@
 
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
 
 namespace quillon {
 
@@ -52,6 +54,21 @@ void RenamingLogWindowController::windowDidLoad()
     document->clear();
     KVPrint::fillDocument(*document, report_.textViewContentString());
     document->setDocumentMargin(8);
+    // Links look like links on screen; the exported and printed text keeps its own style.
+    QTextCharFormat linkStyle;
+    linkStyle.setForeground(palette().link());
+    linkStyle.setFontUnderline(true);
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.isValid() || !fragment.charFormat().isAnchor())
+                continue;
+            QTextCursor cursor(document);
+            cursor.setPosition(fragment.position());
+            cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+            cursor.mergeCharFormat(linkStyle);
+        }
+    }
 }
 
 void RenamingLogWindowController::runModal()

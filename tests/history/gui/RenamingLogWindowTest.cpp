@@ -73,6 +73,14 @@ TEST_F(RenamingLogWindowTest, ShowsTheReportAndItsLinksOpenTheFolderThatHoldsThe
     EXPECT_EQ(log->renamingLogTextView()->toPlainText(), plainTextFromAttributedString(log->textViewContentString()));
     EXPECT_TRUE(log->renamingLogTextView()->toPlainText().contains("Renaming errors:"));
 
+    // Links look like links; the rest of an entry does not.
+    QTextDocument *document = log->renamingLogTextView()->document();
+    const QTextCursor link = document->find(tree.path("sub/new.txt"));
+    ASSERT_FALSE(link.isNull());
+    EXPECT_TRUE(link.charFormat().fontUnderline());
+    EXPECT_EQ(link.charFormat().foreground().color(), log->palette().link().color());
+    EXPECT_FALSE(document->find(QStringLiteral("was renamed to")).charFormat().fontUnderline());
+
     UrlRecorder recorder;
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "openUrl");
     clickText(tree.path("sub/new.txt"));
