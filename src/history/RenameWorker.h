@@ -20,6 +20,9 @@ public:
     explicit RenameWorker(UndoManager &history);
     virtual ~RenameWorker() = default;
 
+    // The store a success is recorded in.
+    UndoManager &history() const { return *history_; }
+
     // Moves from to to, never replacing an existing item. Empty on success,
     // else the failure's message. In undo mode a success is recorded with
     // the epoch and the folder flag; historyWriteFailed (when given) is set

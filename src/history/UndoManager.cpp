@@ -246,6 +246,21 @@ void UndoManager::dbClose()
     closeLocked();
 }
 
+void UndoManager::beginBatch()
+{
+    std::lock_guard lock(mutex_);
+    if (db_)
+        sqlite3_exec(db_, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
+}
+
+void UndoManager::endBatch()
+{
+    std::lock_guard lock(mutex_);
+    // The locks go at the first access in normal mode.
+    if (db_)
+        sqlite3_exec(db_, "PRAGMA locking_mode=NORMAL; SELECT 1 FROM records LIMIT 1", nullptr, nullptr, nullptr);
+}
+
 void UndoManager::closeLocked()
 {
     sqlite3_finalize(insert_);

@@ -61,6 +61,13 @@ public:
 
     void dbClose();
 
+    // Between these the connection keeps the database's locks instead of
+    // taking and dropping them for every statement, so that a batch's rows,
+    // each still committed on its own, cost less. Another connection waits
+    // (or gives up after the busy time) until endBatch.
+    void beginBatch();
+    void endBatch();
+
 private:
     void closeLocked();
     bool execLocked(const char *sql, qint64 boundValue, bool bind);

@@ -1,10 +1,14 @@
 #include "mainwindow/FilesTableViewController.h"
 
+#include "history/RenameWorker.h"
+#include "history/widgets/BatchProgressOverlay.h"
+#include "history/widgets/RenamingLogWindowController.h"
 #include "mainwindow/FilesAdder.h"
 #include "mainwindow/FilesTableModel.h"
 #include "mainwindow/MetaDataTableViewController.h"
 #include "mainwindow/ToolbarController.h"
 #include "platform/NotificationCenter.h"
+#include "util/widgets/KVAlert.h"
 #include "util/widgets/KVTableViewUtil.h"
 #include "util/widgets/KVWindowUtil.h"
 #include "util/widgets/ProgressOverlayCloseButton.h"
@@ -105,6 +109,7 @@ void FilesTableViewController::addFilesOrFolders(const QList<QUrl> &urls, qint64
     postNotification(notifications::kUserInteractionDisabled);
     filesListOwnedByWorker_ = true;
     addFilesOrFoldersCancelFlag_ = false;
+    stopRequested_ = false;
     QWidget *host = overlayHost_.data();
     if (!host) {
         QMainWindow *window = KVWindowUtil::appWindow();
@@ -227,6 +232,7 @@ bool FilesTableViewController::isBatchRunning() const
 
 void FilesTableViewController::requestStop()
 {
+    stopRequested_ = true;
     hudCloseButtonClicked();
 }
 
@@ -237,7 +243,76 @@ bool FilesTableViewController::waitForBatch(int timeoutMs)
 
 void FilesTableViewController::renameAll()
 {
-    // The rename batch hooks in here.
+    if (isBatchRunning() || filesListOwnedByWorker_)
+        return;
+    postNotification(notifications::kUserInteractionDisabled);
+    filesListOwnedByWorker_ = true;
+    renameFilesOrFoldersCancelFlag_ = false;
+    stopRequested_ = false;
+    QWidget *host = overlayHost_.data();
+    if (!host) {
+        QMainWindow *window = KVWindowUtil::appWindow();
+        host = window ? window->centralWidget() : (tableView_ ? tableView_->window() : nullptr);
+    }
+    auto *hud = new ProgressOverlay(host);
+    progressHud_ = hud;
+    hud->setLabelText(tr("Loading"));
+    hud->setDelegate(this);
+    hud->setMinSize(QSize(160, 160));
+    hud->setGraceTime(renameGraceTime_);
+    ProgressOverlayCloseButton::addCloseButton(hud);
+    hud->showWhileExecuting([this, hud] { renamePossibleFilesOrFolders(hud); }, true);
+}
+
+void FilesTableViewController::renamePossibleFilesOrFolders(ProgressOverlay *hud)
+{
+    std::unique_ptr<RenameWorker> worker =
+        renameWorkerFactory_ ? renameWorkerFactory_() : std::make_unique<RenameWorker>();
+    // The list is ours alone until the completion hands it back.
+    RenameBatch::Outcome outcome = RenameBatch::renamePossibleFilesOrFolders(
+        files_, *worker, renameFilesOrFoldersCancelFlag_, progressOnOverlay(hud, tr("Renaming files...")));
+    QMetaObject::invokeMethod(
+        this, [this, outcome = std::move(outcome), hud = QPointer<ProgressOverlay>(hud)] {
+            completeRenameBatch(outcome, hud);
+        }, Qt::QueuedConnection);
+}
+
+void FilesTableViewController::completeRenameBatch(const RenameBatch::Outcome &outcome, ProgressOverlay *hud)
+{
+    if (outcome.cancelledBeforeLoop) {
+        releaseFilesList();
+        postNotification(notifications::kUserInteractionEnabled);
+        Q_EMIT renameFinished();
+        return;
+    }
+    // Closing the window asked the batch to stop: no window opens now.
+    const bool interactive = !stopRequested_;
+    if (outcome.report && interactive) {
+        QWidget *parent = tableView_ ? tableView_->window() : nullptr;
+        RenamingLogWindowController log(outcome.started, parent);
+        log.writeReportWithFilesArray(files_);
+        if (hud)
+            hud->hide(true);
+        log.runModal();
+    }
+    if (outcome.historyWriteFailed && interactive) {
+        KVAlert::showError(tr("Some renames cannot be reversed from the history."),
+                           tr("The history database could not record them, so the history window will not "
+                              "list them. The files themselves were renamed."));
+    }
+
+    if (!outcome.removalList.isEmpty()) {
+        QSet<const File *> removed;
+        for (const FilePtr &file : outcome.removalList)
+            removed.insert(file.get());
+        files_.removeIf([&removed](const FilePtr &file) { return removed.contains(file.get()); });
+    }
+    reloadKeepingRow(selectedRow());
+    releaseFilesList();
+    if (delegate_)
+        delegate_->didUpdateFilesList();
+    postNotification(notifications::kUserInteractionEnabled);
+    Q_EMIT renameFinished();
 }
 
 // ---- table and selection -------------------------------------------------

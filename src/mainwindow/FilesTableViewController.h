@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/File.h"
+#include "history/RenameBatch.h"
 #include "mainwindow/FileSorting.h"
 #include "mainwindow/FilesAddMode.h"
 #include "mainwindow/FilesTableViewControllerDelegate.h"
@@ -16,6 +17,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <QLabel>
@@ -23,6 +25,7 @@
 namespace quillon {
 
 class FilesTableModel;
+class RenameWorker;
 
 // Owns the list of items to rename and serves the file table: adding on a
 // worker behind the progress overlay, selection, drag and drop, removal
@@ -75,13 +78,22 @@ public:
     // From the start of a batch until its completion on the main thread the
     // worker owns the list: nothing else may change it or read it for a pass.
     bool isFilesListOwnedByWorker() const { return filesListOwnedByWorker_; }
-    // Asks a running batch to stop at its next item.
+    // Asks a running batch to stop at its next item, as closing the window
+    // does: a rename batch then ends without showing its log.
     void requestStop();
     // Waits (serving the event loop) until the batch's worker has returned.
     bool waitForBatch(int timeoutMs);
 
-    // The rename batch of the toolbar's Rename button.
+    // The rename batch of the toolbar's Rename button (main thread; returns
+    // at once). The worker moves the ready items; the completion shows the
+    // log, updates the list and switches the interface on.
     void renameAll();
+    // Grace time of the rename overlay, in seconds.
+    void setRenameGraceTime(double seconds) { renameGraceTime_ = seconds; }
+    using RenameWorkerFactory = std::function<std::unique_ptr<RenameWorker>()>;
+    // The worker each batch moves its items with (a plain one by default);
+    // called on the batch's thread.
+    void setRenameWorkerFactory(RenameWorkerFactory factory) { renameWorkerFactory_ = std::move(factory); }
 
     // ProgressOverlayDelegate
     void hudCloseButtonClicked() override;
@@ -123,6 +135,8 @@ Q_SIGNALS:
     void addFinished(int added);
     // A batch's worker has handed the list back.
     void filesListReleased();
+    // The rename batch has ended and the interface is on again.
+    void renameFinished();
 
 private:
     struct AddRequest {
@@ -134,6 +148,8 @@ private:
     static void switchProgressToAddingFiles(ProgressOverlay *hud);
     FilesAddMode readAddModeOnMainThread();
     void insertNewFiles(FileList newFiles, qint64 insertionIndex);
+    void renamePossibleFilesOrFolders(ProgressOverlay *hud);
+    void completeRenameBatch(const RenameBatch::Outcome &outcome, ProgressOverlay *hud);
     void selectionDidChange();
     void showSelectionDetails(bool tellDelegate);
     void reloadKeepingRow(int row);
@@ -153,6 +169,9 @@ private:
     std::atomic<bool> addFilesOrFoldersCancelFlag_{false};
     std::atomic<bool> renameFilesOrFoldersCancelFlag_{false};
     double addGraceTime_ = 1.5;
+    double renameGraceTime_ = 1.5;
+    RenameWorkerFactory renameWorkerFactory_;
+    bool stopRequested_ = false;
     bool selectionSignalsMuted_ = false;
     bool filesListOwnedByWorker_ = false;
     void releaseFilesList();

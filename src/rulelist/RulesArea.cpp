@@ -87,6 +87,8 @@ RulesArea::RulesArea(MainWindow *window) : QObject(window)
     if (auto *preferences = window->findChild<QAction *>(QStringLiteral("preferencesMenuItem")))
         connect(preferences, &QAction::triggered, rulesController_, &RulesTableViewController::preferencesMenuItemClicked);
     rulesController_->awakeFromNib();
+    if (auto *history = window->findChild<QAction *>(QStringLiteral("undoManagerMenuItem")))
+        connect(history, &QAction::triggered, rulesController_, &RulesTableViewController::undoManagerMenuItemClicked);
 }
 
 } // namespace quillon

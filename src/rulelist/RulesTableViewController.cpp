@@ -3,6 +3,7 @@
 #include "engine/PreviewPass.h"
 #include "engine/RuleRegistry.h"
 #include "engine/rules/RenamingRuleAppleScript.h"
+#include "history/widgets/UndoManagerWindowController.h"
 #include "mainwindow/FilesTableViewController.h"
 #include "mainwindow/MetaDataTableViewController.h"
 #include "mainwindow/PreferencesWindowController.h"
@@ -20,10 +21,12 @@
 #include "util/KVStringUtil.h"
 #include "util/widgets/KVAlert.h"
 #include "util/widgets/KVTableViewUtil.h"
+#include "util/widgets/KVWindowUtil.h"
 
 #include <QAction>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMimeData>
 #include <QTableView>
@@ -447,6 +450,16 @@ void RulesTableViewController::preferencesMenuItemClicked()
     }
     preferencesWindowController_->runModal();
     // The replacement text of ':' and '/' may have changed.
+    didChangeRuleSettings();
+}
+
+void RulesTableViewController::undoManagerMenuItemClicked()
+{
+    QWidget *parent = tableView_ ? tableView_->window() : static_cast<QWidget *>(KVWindowUtil::appWindow());
+    {
+        UndoManagerWindowController history(parent);
+        history.runModal();
+    }
     didChangeRuleSettings();
 }
 

@@ -123,6 +123,9 @@ public:
     // one pass follows its closing.
     void preferencesMenuItemClicked();
     PreferencesWindowController *preferencesWindowController() const { return preferencesWindowController_.get(); }
+    // The rename history, application-modal; the preview is recomputed when
+    // it closes, since reversed renames change items on disk.
+    void undoManagerMenuItemClicked();
 
     void userInteractionEnabled(bool enabled);
     void deleteSelected();

@@ -56,7 +56,11 @@ void KVExport::exportAttributedString(const AttributedString &text, bool allowPl
     if (allowPlain)
         filters << QStringLiteral("Plain Text (*.txt)");
     dialog.setNameFilters(filters);
+    // A name typed without an extension gets the one of the chosen type.
     dialog.setDefaultSuffix(QStringLiteral("rtf"));
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString &filter) {
+        dialog.setDefaultSuffix(filter.contains(u"*.txt") ? QStringLiteral("txt") : QStringLiteral("rtf"));
+    });
     const QString documents = KVFileUtil::bundleDir();
     if (KVFileUtil::folderExists(documents))
         dialog.setDirectory(documents);

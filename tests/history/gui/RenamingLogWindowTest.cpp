@@ -1,0 +1,161 @@
+#include "history/BatchItems.h"
+#include "history/widgets/RenamingLogWindowController.h"
+#include "support/TempTree.h"
+#include "util/RtfWriter.h"
+#include "util/gui/ModalAnswer.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextBrowser>
+
+namespace quillon::testing {
+namespace {
+
+// Takes the URLs the desktop is asked to open.
+class UrlRecorder : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> opened;
+
+public Q_SLOTS:
+    void openUrl(const QUrl &url) { opened.append(url); }
+};
+
+class RenamingLogWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(tree.isValid());
+        moved = File::fromPath(tree.path("old.txt"), false);
+        moved->setOldFilename(tree.path("old.txt"));
+        moved->setDestinationPath(tree.file("sub/new.txt"));
+        failed = listedItem(tree.path("gone/deeper/x.txt"), "y.txt", RenamingState::Failed);
+        failed->setRenamingOtherError(QStringLiteral("the item no longer exists"));
+        log = std::make_unique<RenamingLogWindowController>(QDateTime(QDate(2024, 3, 5), QTime(9, 0)));
+        log->writeReportWithFilesArray({moved, failed});
+    }
+
+    QPushButton *button(const char *name) const { return log->findChild<QPushButton *>(QString::fromLatin1(name)); }
+
+    // Clicks the middle of the first occurrence of the text in the log.
+    void clickText(const QString &text)
+    {
+        QTextBrowser *view = log->renamingLogTextView();
+        QTextCursor cursor = view->document()->find(text);
+        ASSERT_FALSE(cursor.isNull()) << text.toStdString();
+        cursor.setPosition(cursor.selectionStart() + text.size() / 2);
+        const QPoint at = view->cursorRect(cursor).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    }
+
+    TempTree tree;
+    FilePtr moved;
+    FilePtr failed;
+    std::unique_ptr<RenamingLogWindowController> log;
+};
+
+TEST_F(RenamingLogWindowTest, ShowsTheReportAndItsLinksOpenTheFolderThatHoldsTheItem)
+{
+    log->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(log.get()));
+    EXPECT_EQ(log->windowTitle(), "Renaming Log");
+    EXPECT_EQ(log->renamingLogTextView()->toPlainText(), plainTextFromAttributedString(log->textViewContentString()));
+    EXPECT_TRUE(log->renamingLogTextView()->toPlainText().contains("Renaming errors:"));
+
+    // Links look like links; the rest of an entry does not.
+    QTextDocument *document = log->renamingLogTextView()->document();
+    const QTextCursor link = document->find(tree.path("sub/new.txt"));
+    ASSERT_FALSE(link.isNull());
+    EXPECT_TRUE(link.charFormat().fontUnderline());
+    EXPECT_EQ(link.charFormat().foreground().color(), log->palette().link().color());
+    EXPECT_FALSE(document->find(QStringLiteral("was renamed to")).charFormat().fontUnderline());
+
+    UrlRecorder recorder;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "openUrl");
+    clickText(tree.path("sub/new.txt"));
+    // A failed item's folder is gone: the nearest folder that still exists opens.
+    clickText(tree.path("gone/deeper/x.txt"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    EXPECT_EQ(recorder.opened, (QList<QUrl>{QUrl::fromLocalFile(tree.path("sub")), QUrl::fromLocalFile(tree.path())}));
+}
+
+TEST_F(RenamingLogWindowTest, CloseEndsTheModalLoopAndPrintOffersThePrintDialog)
+{
+    bool printDialogShown = false;
+    answerNextModal([&](QWidget *window) {
+        ASSERT_EQ(window, log.get());
+        answerNextModal([&](QWidget *print) {
+            printDialogShown = qobject_cast<QPrintDialog *>(print) != nullptr;
+            static_cast<QDialog *>(print)->reject();
+            answerNextModal([&](QWidget *) { button("closeBtn")->click(); });
+        });
+        button("printBtn")->click();
+    });
+    log->runModal();
+    EXPECT_TRUE(printDialogShown);
+    EXPECT_FALSE(log->isVisible());
+}
+
+struct ExportCase
+{
+    const char *name;
+    int filterSteps; // presses of the Down key in the type pop-up
+    const char *fileName;
+};
+
+class RenamingLogExportTest : public RenamingLogWindowTest, public ::testing::WithParamInterface<ExportCase>
+{
+};
+
+TEST_P(RenamingLogExportTest, WritesTheChosenTypeAndANameWithoutExtensionGetsItsExtension)
+{
+    const ExportCase &c = GetParam();
+    QTemporaryDir target;
+    answerNextModal([&](QWidget *) {
+        answerNextModal([&](QWidget *window) {
+            auto *dialog = qobject_cast<QFileDialog *>(window);
+            ASSERT_NE(dialog, nullptr);
+            dialog->setDirectory(target.path());
+            auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+            ASSERT_NE(types, nullptr);
+            for (int i = 0; i < c.filterSteps; ++i)
+                QTest::keyClick(types, Qt::Key_Down);
+            dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("log"));
+            static_cast<QDialog *>(dialog)->accept();
+            answerNextModal([&](QWidget *) { button("closeBtn")->click(); });
+        });
+        button("exportBtn")->click();
+    });
+    log->runModal();
+
+    const QByteArray written = contentsOf(target.filePath(QString::fromLatin1(c.fileName)));
+    if (QByteArray(c.fileName).endsWith(".txt")) {
+        EXPECT_EQ(QString::fromUtf8(written), plainTextFromAttributedString(log->textViewContentString()));
+    } else {
+        EXPECT_TRUE(written.startsWith("{\\rtf1")) << written.left(40).constData();
+        EXPECT_TRUE(written.contains("Renaming errors:"));
+        EXPECT_TRUE(written.contains("HYPERLINK"));
+        EXPECT_TRUE(written.contains(QUrl::fromLocalFile(tree.path("sub/new.txt")).toEncoded()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RenamingLogExportTest, ::testing::Values(
+    ExportCase{"richText", 0, "log.rtf"},
+    ExportCase{"plainText", 1, "log.txt"}),
+    [](const ::testing::TestParamInfo<ExportCase> &info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace quillon::testing
+
+#include "RenamingLogWindowTest.moc"
