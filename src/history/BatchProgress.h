@@ -17,4 +17,10 @@ enum class BatchStep {
 // Called on the batch's own thread.
 using BatchProgress = std::function<void(BatchStep step, float fraction)>;
 
+inline void tell(const BatchProgress &progress, BatchStep step, float fraction)
+{
+    if (progress)
+        progress(step, fraction);
+}
+
 } // namespace quillon

@@ -15,12 +15,6 @@ bool userDefault(const char *key)
     return UserDefaults::standard().boolValue(QString::fromLatin1(key));
 }
 
-void tell(const BatchProgress &progress, BatchStep step, float fraction)
-{
-    if (progress)
-        progress(step, fraction);
-}
-
 } // namespace
 
 QList<UndoRecordPtr> HistoryReversal::tickedRecords(const QList<UndoRecordPtr> &records)

@@ -18,12 +18,6 @@ bool userDefault(const char *key)
     return UserDefaults::standard().boolValue(QString::fromLatin1(key));
 }
 
-void tell(const BatchProgress &progress, BatchStep step, float fraction)
-{
-    if (progress)
-        progress(step, fraction);
-}
-
 // The store keeps its locks while the batch writes its rows.
 class HistoryBatch
 {

@@ -110,6 +110,13 @@ void FilesTableViewController::addFilesOrFolders(const QList<QUrl> &urls, qint64
     filesListOwnedByWorker_ = true;
     addFilesOrFoldersCancelFlag_ = false;
     stopRequested_ = false;
+    ProgressOverlay *hud = makeBatchOverlay(addGraceTime_);
+    const AddRequest request{urls, insertionIndex, hud};
+    hud->showWhileExecuting([this, request] { fetchUrlsAndAddFiles(request); }, true);
+}
+
+ProgressOverlay *FilesTableViewController::makeBatchOverlay(double graceTime)
+{
     QWidget *host = overlayHost_.data();
     if (!host) {
         QMainWindow *window = KVWindowUtil::appWindow();
@@ -120,10 +127,9 @@ void FilesTableViewController::addFilesOrFolders(const QList<QUrl> &urls, qint64
     hud->setLabelText(tr("Loading"));
     hud->setDelegate(this);
     hud->setMinSize(QSize(160, 160));
-    hud->setGraceTime(addGraceTime_);
+    hud->setGraceTime(graceTime);
     ProgressOverlayCloseButton::addCloseButton(hud);
-    const AddRequest request{urls, insertionIndex, hud};
-    hud->showWhileExecuting([this, request] { fetchUrlsAndAddFiles(request); }, true);
+    return hud;
 }
 
 FilesAddMode FilesTableViewController::readAddModeOnMainThread()
@@ -249,18 +255,7 @@ void FilesTableViewController::renameAll()
     filesListOwnedByWorker_ = true;
     renameFilesOrFoldersCancelFlag_ = false;
     stopRequested_ = false;
-    QWidget *host = overlayHost_.data();
-    if (!host) {
-        QMainWindow *window = KVWindowUtil::appWindow();
-        host = window ? window->centralWidget() : (tableView_ ? tableView_->window() : nullptr);
-    }
-    auto *hud = new ProgressOverlay(host);
-    progressHud_ = hud;
-    hud->setLabelText(tr("Loading"));
-    hud->setDelegate(this);
-    hud->setMinSize(QSize(160, 160));
-    hud->setGraceTime(renameGraceTime_);
-    ProgressOverlayCloseButton::addCloseButton(hud);
+    ProgressOverlay *hud = makeBatchOverlay(renameGraceTime_);
     hud->showWhileExecuting([this, hud] { renamePossibleFilesOrFolders(hud); }, true);
 }
 

@@ -144,6 +144,8 @@ private:
         qint64 insertionIndex = 0;
         ProgressOverlay *hud = nullptr;
     };
+    // The cancellable overlay a batch runs behind.
+    ProgressOverlay *makeBatchOverlay(double graceTime);
     void fetchUrlsAndAddFiles(const AddRequest &request);
     static void switchProgressToAddingFiles(ProgressOverlay *hud);
     FilesAddMode readAddModeOnMainThread();
