@@ -1,5 +1,7 @@
 // Adding a tree of 100,000 empty files in mode 1 (files in folders and
-// subfolders): listing, duplicate test against the list and metadata.
+// subfolders): listing, duplicate test against the list and metadata; and
+// a tree of 10,000 small media files, where the media details dominate.
+#include "engine/MetadataTestSupport.h"
 #include "mainwindow/FilesAdder.h"
 #include "platform/UserDefaults.h"
 
@@ -105,6 +107,69 @@ void BM_ListTreeMode1(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ListTreeMode1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+} // namespace quillon
+
+namespace quillon {
+namespace {
+
+constexpr int kMediaFolders = 10;
+constexpr int kMediaFilesPerFolder = 1000;
+
+// 10 folders of 1,000 copies of the three media fixtures, made once per run.
+const QString &mediaTree()
+{
+    static std::unique_ptr<QTemporaryDir> dir;
+    static QString root;
+    if (!dir) {
+        dir = std::make_unique<QTemporaryDir>();
+        root = dir->path() + QStringLiteral("/media");
+        const char *const fixtures[] = {"tagged.mp3", "tone.wav", "clip.mp4"};
+        QByteArray bytes[3];
+        for (int i = 0; i < 3; ++i) {
+            QFile f(test::mediaFixture(fixtures[i]));
+            f.open(QIODevice::ReadOnly);
+            bytes[i] = f.readAll();
+        }
+        for (int d = 0; d < kMediaFolders; ++d) {
+            const QString folder = QStringLiteral("%1/album %2").arg(root).arg(d, 2, 10, QLatin1Char('0'));
+            QDir().mkpath(folder);
+            for (int n = 0; n < kMediaFilesPerFolder; ++n) {
+                const int kind = n % 3;
+                QFile f(QStringLiteral("%1/track %2.%3")
+                            .arg(folder)
+                            .arg(n, 4, 10, QLatin1Char('0'))
+                            .arg(QString::fromLatin1(fixtures[kind]).section(u'.', -1)));
+                f.open(QIODevice::WriteOnly);
+                f.write(bytes[kind]);
+            }
+        }
+    }
+    return root;
+}
+
+void BM_AddMediaTreeMode1(benchmark::State &state)
+{
+    UserDefaults::standard().setStore(nullptr);
+    UserDefaults::standard().registerDefaults(UserDefaults::registeredDefaultValues());
+    const QUrl url = QUrl::fromLocalFile(mediaTree());
+    std::atomic<bool> cancel{false};
+    qsizetype added = 0;
+    qsizetype withFormat = 0;
+    for (auto _ : state) {
+        std::optional<FileList> files = FilesAdder(cancel).collect({url}, FilesAddMode::FilesInFoldersRecursive, {});
+        added = files ? files->size() : 0;
+        withFormat = 0;
+        for (const FilePtr &file : files.value_or(FileList{}))
+            withFormat += file->meta() && file->meta()->contains(QStringLiteral("Format"));
+        benchmark::DoNotOptimize(files);
+    }
+    state.counters["items"] = double(added);
+    state.counters["withMedia"] = double(withFormat);
+    state.counters["peakRssMB"] = peakRssMB();
+}
+BENCHMARK(BM_AddMediaTreeMode1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 } // namespace quillon

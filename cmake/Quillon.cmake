@@ -45,6 +45,10 @@ function(quillon_test name dir)
   target_compile_definitions(${name} PRIVATE
     QUILLON_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     QUILLON_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  # The test main points the media reader at the helper the build made.
+  add_dependencies(${name} quillon-mediainfo-helper)
+  target_compile_definitions(${name} PRIVATE
+    QUILLON_MEDIAINFO_HELPER="$<TARGET_FILE:quillon-mediainfo-helper>")
   if(ARG_GUI)
     target_link_libraries(${name} PRIVATE Qt6::Widgets)
     target_compile_definitions(${name} PRIVATE QUILLON_TEST_GUI=1)

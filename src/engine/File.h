@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -54,8 +55,9 @@ public:
     // Absent until addMetaData has run.
     const std::optional<MetaDictionary> &meta() const { return meta_; }
     void setMeta(std::optional<MetaDictionary> meta) { meta_ = std::move(meta); }
-    // Fills meta (Spotlight stand-in, media details, EXIF, path keys).
-    void addMetaData();
+    // Fills meta (Spotlight stand-in, media details, EXIF, path keys). A set
+    // cancel flag stops a media read at once; that item then has no media values.
+    void addMetaData(const std::atomic<bool> *cancel = nullptr);
 
     const QStringList &lastRuleResults() const { return lastRuleResults_; }
     void setLastRuleResults(const QStringList &results) { lastRuleResults_ = results; }

@@ -39,7 +39,7 @@ bool hasKnownMediaExtension(const QString &name)
 class MetadataCollector
 {
 public:
-    MetadataCollector(const QString &path, bool isFolder)
+    MetadataCollector(const QString &path, bool isFolder, const std::atomic<bool> *cancel)
         : path_(path), isFolder_(isFolder)
     {
         struct stat st;
@@ -50,7 +50,7 @@ public:
         }
         // One library open serves both the platform attributes and the media step.
         if (!isFolder_ && isRegularFile_ && wantsMediaDetails())
-            media_ = std::make_unique<MediaInfoSession>(path_);
+            media_ = std::make_unique<MediaInfoSession>(path_, cancel);
     }
 
     void addCocoaMetaData(MetaDictionary &d)
@@ -122,11 +122,11 @@ private:
 
 } // namespace
 
-void File::addMetaData()
+void File::addMetaData(const std::atomic<bool> *cancel)
 {
     MetaDictionary d;
     d.reserve(96);
-    MetadataCollector collector(resourceUrlPath_, isFolder_);
+    MetadataCollector collector(resourceUrlPath_, isFolder_, cancel);
     collector.addCocoaMetaData(d);
     collector.addMediaInfoMetaData(d);
     collector.addExifMetaData(d);

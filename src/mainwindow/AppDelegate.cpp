@@ -6,6 +6,7 @@
 #include "util/ErrorLog.h"
 #include "util/KVBundle.h"
 #include "util/KVFileUtil.h"
+#include "util/widgets/KVAlert.h"
 #include "util/widgets/KVAutoUpdate.h"
 
 #include <QDesktopServices>
@@ -65,11 +66,26 @@ void AppDelegate::openHelpPage(const QString &path)
 {
     const QUrl url = helpPageUrl(path);
     if (!url.isValid()) {
-        logError(QStringLiteral("No https help server is set in \"%1\"").arg(QLatin1String(kHelpServerAddressKey)));
+        const QString key = QLatin1String(kHelpServerAddressKey);
+        logError(QStringLiteral("No https help server is set in \"%1\"").arg(key));
+        KVAlert::showError(tr("The help pages cannot be opened."),
+                           tr("No https address of a help server is set. Set \"%1\" in %2 to one, for example "
+                              "\"https://help.example.org\".")
+                               .arg(key, UserDefaults::defaultStorePath()));
         return;
     }
     if (urlOpener_)
         urlOpener_(url);
+}
+
+QString AppDelegate::aboutText()
+{
+    return tr("Version %1 (build %2)").arg(KVBundle::productVersion(), KVBundle::productBuild());
+}
+
+void AppDelegate::aboutMenuItemClicked()
+{
+    KVAlert::showInfo(KVBundle::productName(), aboutText());
 }
 
 void AppDelegate::helpMenuItemClicked()

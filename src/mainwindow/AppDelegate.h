@@ -33,6 +33,10 @@ public:
     static constexpr bool applicationShouldTerminateAfterLastWindowClosed() { return true; }
     void applicationWillTerminate() {}
 
+    // The program's name, version and build.
+    void aboutMenuItemClicked();
+    static QString aboutText();
+
     void helpMenuItemClicked();
     void contactSupportMenuItemClicked();
     void whatsNewMenuItemClicked();

@@ -107,7 +107,7 @@ bool FilesAdder::readMetaData(FileList &items, const Progress &progress) const
     for (qsizetype i = 0; i < count; ++i) {
         if (cancelled())
             return false;
-        items[i]->addMetaData();
+        items[i]->addMetaData(&cancel_);
         if (progress.setProgress)
             progress.setProgress(float(i) / float(count));
     }

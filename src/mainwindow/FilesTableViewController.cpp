@@ -187,6 +187,8 @@ void FilesTableViewController::insertNewFiles(FileList newFiles, qint64 insertio
         merged.append(std::move(newFiles));
         merged.append(files_.mid(at));
         files_ = std::move(merged);
+        // New items sit where they were put, not in the header's order.
+        clearSortIndicator();
     }
     reloadKeepingRow(selectedRow());
     releaseFilesList();
@@ -361,7 +363,14 @@ void FilesTableViewController::sortDescriptorsDidChange(filesorting::Column colu
 
 void FilesTableViewController::shouldSortFilesByMetaKey(const QString &key)
 {
+    clearSortIndicator();
     sortKeepingSelectedRow([&] { filesorting::sortByMetaKey(files_, key); });
+}
+
+void FilesTableViewController::clearSortIndicator()
+{
+    if (tableView_)
+        tableView_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
 }
 
 void FilesTableViewController::sortKeepingSelectedRow(const std::function<void()> &sort)
@@ -383,31 +392,17 @@ void FilesTableViewController::sortKeepingSelectedRow(const std::function<void()
 
 QMimeData *FilesTableViewController::mimeDataForRows(const QList<int> &rows)
 {
-    QStringList numbers;
-    for (int row : rows)
-        numbers.append(QString::number(row));
-    auto *data = new QMimeData;
-    data->setData(QString::fromLatin1(kFileRowType), numbers.join(u'\n').toUtf8());
-    return data;
+    return RowDrag<FilePtr>::rowNumbersMimeData(kFileRowType, rows);
 }
 
 void FilesTableViewController::dragWillBegin(const QList<int> &rows)
 {
-    if (rows.isEmpty())
-        return;
-    objectRange_ = {rows.first(), rows.last() - rows.first() + 1};
-    FileList dragged;
-    for (int row : rows) {
-        if (row >= 0 && row < files_.size())
-            dragged.append(files_[row]);
-    }
-    currentlyDraggedObjects_ = std::move(dragged);
+    drag_.begin(rows, files_);
 }
 
 void FilesTableViewController::dragEnded()
 {
-    objectRange_ = {};
-    currentlyDraggedObjects_.reset();
+    drag_.end();
 }
 
 Qt::DropAction FilesTableViewController::validateDrop(const QMimeData *data, Qt::DropActions sourceActions,
@@ -416,11 +411,8 @@ Qt::DropAction FilesTableViewController::validateDrop(const QMimeData *data, Qt:
     Q_UNUSED(sourceActions);
     if (!dragListener_ || onRow || !data)
         return Qt::IgnoreAction;
-    if (currentlyDraggedObjects_ && data->hasFormat(QString::fromLatin1(kFileRowType))) {
-        if (row < objectRange_.location || row > objectRange_.location + objectRange_.length)
-            return Qt::MoveAction;
-        return Qt::IgnoreAction;
-    }
+    if (drag_.items() && data->hasFormat(QString::fromLatin1(kFileRowType)))
+        return drag_.acceptsMoveTo(row) ? Qt::MoveAction : Qt::IgnoreAction;
     return data->hasUrls() ? Qt::CopyAction : Qt::IgnoreAction;
 }
 
@@ -428,7 +420,7 @@ bool FilesTableViewController::acceptDrop(const QMimeData *data, Qt::DropActions
                                           bool onRow)
 {
     Q_UNUSED(onRow);
-    if (currentlyDraggedObjects_ && sourceActions != Qt::DropActions(Qt::CopyAction))
+    if (drag_.items() && sourceActions != Qt::DropActions(Qt::CopyAction))
         performDragReorderWithDragInfo(row);
     else
         performInsertWithDragInfo(data, row);
@@ -437,19 +429,18 @@ bool FilesTableViewController::acceptDrop(const QMimeData *data, Qt::DropActions
 
 void FilesTableViewController::performDragReorderWithDragInfo(int row)
 {
-    if (!currentlyDraggedObjects_)
+    if (!drag_.items())
         return;
-    const FileList dragged = *currentlyDraggedObjects_;
+    const FileList dragged = *drag_.items();
     for (qsizetype k = 0; k < dragged.size(); ++k) {
         const qsizetype from = indexOfFile(files_, dragged[k].get());
         if (from < 0)
             continue;
         files_.removeAt(from);
-        qsizetype to = row + k;
-        if (from < to)
-            to -= k + 1;
+        const qsizetype to = RowDrag<FilePtr>::moveTarget(from, row, k);
         files_.insert(qBound<qsizetype>(0, to, files_.size()), dragged[k]);
     }
+    clearSortIndicator();
     reloadKeepingRow(-1);
     showSelectionDetails(false);
     if (delegate_)

@@ -7,6 +7,7 @@
 #include "mainwindow/MetaDataTableViewController.h"
 #include "mainwindow/ToolbarController.h"
 #include "mainwindow/MyCustomTableView.h"
+#include "mainwindow/RowDrag.h"
 #include "platform/widgets/ProgressOverlay.h"
 
 #include <QObject>
@@ -97,6 +98,8 @@ public:
     // Sorting.
     void sortDescriptorsDidChange(filesorting::Column column, bool ascending);
     void shouldSortFilesByMetaKey(const QString &key) override;
+    // The header's sort indicator, once the list's order no longer follows it.
+    void clearSortIndicator();
 
     // Drag and drop (TableDragDropHandler).
     QMimeData *mimeDataForRows(const QList<int> &rows) override;
@@ -107,12 +110,9 @@ public:
     bool acceptDrop(const QMimeData *data, Qt::DropActions sourceActions, int row, bool onRow) override;
     void performDragReorderWithDragInfo(int row);
     void performInsertWithDragInfo(const QMimeData *data, int row);
-    struct Range {
-        int location = 0;
-        int length = 0;
-    };
-    Range objectRange() const { return objectRange_; }
-    const std::optional<FileList> &currentlyDraggedObjects() const { return currentlyDraggedObjects_; }
+    using Range = RowDrag<FilePtr>::Range;
+    Range objectRange() const { return drag_.range(); }
+    const std::optional<FileList> &currentlyDraggedObjects() const { return drag_.items(); }
 
     // The image the preview shows for a path (114 by 114), or the
     // generic one.
@@ -144,8 +144,7 @@ private:
     FilesTableModel *model_ = nullptr;
     FilesTableViewControllerDelegate *delegate_ = nullptr;
     bool dragListener_ = true;
-    Range objectRange_;
-    std::optional<FileList> currentlyDraggedObjects_;
+    RowDrag<FilePtr> drag_;
     QPointer<ToolbarController> toolbarController_;
     QPointer<MetaDataTableViewController> metaDataTableViewController_;
     QPointer<QLabel> filePreviewImageView_;

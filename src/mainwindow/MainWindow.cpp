@@ -6,6 +6,7 @@
 #include "mainwindow/FilesTableViewController.h"
 #include "mainwindow/MetaDataTableViewController.h"
 #include "mainwindow/ToolbarController.h"
+#include "platform/UserDefaults.h"
 #include "platform/widgets/ProgressOverlay.h"
 
 #include <QCloseEvent>
@@ -17,8 +18,14 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui_(std::make_uni
 {
     ui_->setupUi(this);
     setObjectName(QStringLiteral("KVMainWindow"));
-    ui_->mainSplitter->setStretchFactor(0, 3);
-    ui_->mainSplitter->setStretchFactor(1, 2);
+    ui_->mainSplitter->setStretchFactor(0, 1);
+    ui_->mainSplitter->setStretchFactor(1, 1);
+    // The rule editors want the wider half.
+    ui_->mainSplitter->setSizes({560, 720});
+    // Height the window gains goes to the file list.
+    ui_->filesSplitter->setStretchFactor(0, 1);
+    ui_->filesSplitter->setStretchFactor(1, 0);
+    ui_->filesSplitter->setSizes({430, 260});
 
     appDelegate_ = new AppDelegate(this);
     toolbarController_ = new ToolbarController(this);
@@ -46,12 +53,15 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui_(std::make_uni
     metaDataTableViewController_->awakeFromNib();
 
     connect(ui_->quitMenuItem, &QAction::triggered, this, &QWidget::close);
+    connect(ui_->aboutMenuItem, &QAction::triggered, appDelegate_, &AppDelegate::aboutMenuItemClicked);
     connect(ui_->helpMenuItem, &QAction::triggered, appDelegate_, &AppDelegate::helpMenuItemClicked);
     connect(ui_->whatsNewMenuItem, &QAction::triggered, appDelegate_, &AppDelegate::whatsNewMenuItemClicked);
     connect(ui_->contactSupportMenuItem, &QAction::triggered, appDelegate_,
             &AppDelegate::contactSupportMenuItemClicked);
     connect(ui_->makeAFeatureRequestMenuItem, &QAction::triggered, appDelegate_,
             &AppDelegate::makeAFeatureRequestMenuItemClicked);
+
+    restoreWindowState();
 }
 
 MainWindow::~MainWindow()
@@ -69,10 +79,34 @@ QWidget *MainWindow::rulesContainer() const
     return ui_->rulesContainer;
 }
 
+void MainWindow::saveWindowState() const
+{
+    UserDefaults &store = UserDefaults::standard();
+    store.setValue(QString::fromLatin1(kGeometryKey), saveGeometry());
+    store.setValue(QString::fromLatin1(kSplitterSizesKey), ui_->mainSplitter->saveState());
+    store.setValue(QString::fromLatin1(kFilesSplitterSizesKey), ui_->filesSplitter->saveState());
+}
+
+void MainWindow::restoreWindowState()
+{
+    // Values that do not fit (another version, an edited file) are ignored.
+    const UserDefaults &store = UserDefaults::standard();
+    const QVariant geometry = store.value(QString::fromLatin1(kGeometryKey));
+    if (geometry.isValid())
+        restoreGeometry(geometry.toByteArray());
+    const QVariant sizes = store.value(QString::fromLatin1(kSplitterSizesKey));
+    if (sizes.isValid())
+        ui_->mainSplitter->restoreState(sizes.toByteArray());
+    const QVariant filesSizes = store.value(QString::fromLatin1(kFilesSplitterSizesKey));
+    if (filesSizes.isValid())
+        ui_->filesSplitter->restoreState(filesSizes.toByteArray());
+}
+
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     FilesTableViewController *files = filesTableViewController_;
     if (!files->isBatchRunning()) {
+        saveWindowState();
         QMainWindow::closeEvent(event);
         return;
     }

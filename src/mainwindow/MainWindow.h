@@ -34,6 +34,14 @@ public:
     // Where the rule list goes.
     QWidget *rulesContainer() const;
 
+    // Size, position and pane sizes, kept in the user defaults under keys of
+    // their own (none of them is a preference).
+    static constexpr char kGeometryKey[] = "mainWindowGeometry";
+    static constexpr char kSplitterSizesKey[] = "mainWindowSplitterSizes";
+    static constexpr char kFilesSplitterSizesKey[] = "mainWindowFilesSplitterSizes";
+    void saveWindowState() const;
+    void restoreWindowState();
+
 protected:
     // While a batch runs, closing asks it to stop at its next item and
     // closes once it has returned.

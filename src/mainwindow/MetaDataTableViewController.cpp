@@ -84,6 +84,9 @@ QStringList MetaDataTableViewController::namesOfSelectedCategory() const
 void MetaDataTableViewController::didChangeSegmentedControl()
 {
     model_->reload();
+    // Another category starts from its first name.
+    if (tableView_)
+        tableView_->scrollToTop();
 }
 
 void MetaDataTableViewController::updateMetaDataTableView(const std::optional<MetaDictionary> &meta)

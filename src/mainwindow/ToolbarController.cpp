@@ -1,11 +1,15 @@
 #include "mainwindow/ToolbarController.h"
 
+#include "mainwindow/AppIcons.h"
 #include "mainwindow/FilesTableViewController.h"
+#include "platform/UserDefaults.h"
 
 #include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QListView>
 #include <QToolBar>
 #include <QTreeView>
@@ -36,6 +40,10 @@ void ToolbarController::awakeFromNib()
 {
     if (!toolBar_)
         return;
+    for (QAction *action : toolBar_->actions()) {
+        if (action->icon().isNull())
+            action->setIcon(AppIcons::toolbarItemIcon(action->objectName()));
+    }
     if (QAction *add = itemWithIdentifier(QString::fromLatin1(kAddFilesItemIdentifier)))
         connect(add, &QAction::triggered, this, &ToolbarController::didClickAddItemsBtn);
     QAction *addFolder = itemWithIdentifier(QString::fromLatin1(kAddFolderItemIdentifier));
@@ -100,6 +108,8 @@ void ToolbarController::showStandardOpenPanel(int kind, QWidget *window, std::fu
     panel->setOption(QFileDialog::DontUseNativeDialog, true);
     panel->setOption(QFileDialog::ReadOnly, true);
     panel->setLabelText(QFileDialog::Accept, tr("Add"));
+    panel->setWindowTitle(openPanelTitle(kind));
+    panel->setDirectory(openPanelDirectory());
     panel->setWindowModality(Qt::WindowModal);
     if (kind == FilesOnly) {
         panel->setFileMode(QFileDialog::ExistingFiles);
@@ -115,12 +125,34 @@ void ToolbarController::showStandardOpenPanel(int kind, QWidget *window, std::fu
     QObject::connect(panel, &QFileDialog::finished, panel, [panel, done = std::move(done)](int result) {
         if (result != QDialog::Accepted)
             return;
+        UserDefaults::standard().setValue(QString::fromLatin1(kOpenPanelDirectoryKey),
+                                          panel->directory().absolutePath());
         QList<QUrl> urls;
         for (const QString &path : panel->selectedFiles())
             urls.append(QUrl::fromLocalFile(path));
         done(urls);
     });
     panel->open();
+}
+
+QString ToolbarController::openPanelDirectory()
+{
+    const QString last = UserDefaults::standard().stringValue(QString::fromLatin1(kOpenPanelDirectoryKey));
+    if (!last.isEmpty() && QFileInfo(last).isDir())
+        return last;
+    return QDir::homePath();
+}
+
+QString ToolbarController::openPanelTitle(int kind)
+{
+    switch (kind) {
+    case FilesOnly:
+        return tr("Choose Files to Add");
+    case FoldersOnly:
+        return tr("Choose Folders to Add");
+    default:
+        return tr("Choose Files and Folders to Add");
+    }
 }
 
 FilesAddMode ToolbarController::currentFilesAddMode() const

@@ -54,6 +54,11 @@ public:
     void openFilePanel(int kind);
     void setOpenPanel(OpenPanel panel) { openPanel_ = std::move(panel); }
     static void showStandardOpenPanel(int kind, QWidget *window, std::function<void(QList<QUrl>)> done);
+    // The panel opens in the folder it was last confirmed in (kept in the
+    // user defaults under a key of its own), else in the home folder.
+    static constexpr char kOpenPanelDirectoryKey[] = "openPanelDirectory";
+    static QString openPanelDirectory();
+    static QString openPanelTitle(int kind);
 
     FilesAddMode currentFilesAddMode() const;
 

@@ -52,6 +52,8 @@ public:
     static inline const QString kAttachmentAttributeName = QStringLiteral("NSAttachment");
     // A QFont.
     static inline const QString kFontAttributeName = QStringLiteral("NSFont");
+    // A QColor: the text colour.
+    static inline const QString kForegroundColorAttributeName = QStringLiteral("NSColor");
     // An int: 1 single, 2 thick single.
     static inline const QString kUnderlineStyleAttributeName = QStringLiteral("NSUnderline");
     static constexpr int kUnderlineThick = 2;

@@ -15,6 +15,12 @@ UserDefaults &UserDefaults::standard()
     return instance;
 }
 
+QString UserDefaults::defaultStorePath()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return QDir(folder).filePath(QStringLiteral("Quillon/Quillon.conf"));
+}
+
 QVariantMap UserDefaults::registeredDefaultValues()
 {
     return {
@@ -32,9 +38,7 @@ QSettings *UserDefaults::storeLocked() const
 {
     if (!storeChosen_) {
         storeChosen_ = true;
-        const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-        const QString file = QDir(folder).filePath(QStringLiteral("Quillon/Quillon.conf"));
-        store_ = std::make_unique<QSettings>(file, QSettings::IniFormat);
+        store_ = std::make_unique<QSettings>(defaultStorePath(), QSettings::IniFormat);
     }
     return store_.get();
 }

@@ -20,6 +20,9 @@ inline constexpr char kRemoveRenamedFiles[] = "mainWindowRemoveRenamedFilesCheck
 inline constexpr char kRemoveReversedFiles[] = "undoManagerRemoveReversedFilesCheckBox";
 inline constexpr char kDoNotShowLogReport[] = "doNotShowLogReportCheckBox";
 inline constexpr char kShowDoubleClickMetaDataTagTip[] = "shouldShowDoubleClickMetaDataTagTip";
+// Base address ("https://host") of the server for profile sharing and
+// profile-set downloads. Not registered: there is no built-in host.
+inline constexpr char kProfileServerAddress[] = "profileServerAddress";
 } // namespace defaults
 
 // The user defaults: values the user set (persisted through QSettings in
@@ -29,6 +32,9 @@ class UserDefaults
 {
 public:
     static UserDefaults &standard();
+    // The settings file the user's values go to: Quillon/Quillon.conf in the
+    // user's configuration folder (~/.config).
+    static QString defaultStorePath();
 
     // The defaults registered at launch, in the order of the preferences table.
     static QVariantMap registeredDefaultValues();

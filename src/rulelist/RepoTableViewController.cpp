@@ -2,7 +2,7 @@
 
 #include "rulelist/RepoTableView.h"
 #include "rulelist/RepoTypesCollection.h"
-#include "rulelist/RuleKindIcons.h"
+#include "mainwindow/AppIcons.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -51,7 +51,7 @@ QVariant RepoTableViewController::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         return type.name();
     case Qt::DecorationRole:
-        return ruleKindIcon(type.iconUrl());
+        return AppIcons::ruleKindIcon(type.iconUrl());
     case Qt::ForegroundRole:
         return QApplication::palette().color(QPalette::ButtonText);
     case Qt::ToolTipRole:

@@ -8,25 +8,47 @@ namespace quillon {
 
 namespace {
 
-QHash<QString, RuleEditorFactory::Factory> &factories()
+QHash<QString, RuleEditorFactory::Creator> &creators()
 {
-    static QHash<QString, RuleEditorFactory::Factory> table;
+    static QHash<QString, RuleEditorFactory::Creator> table;
     return table;
 }
 
 } // namespace
 
-RuleTableCellView *RuleEditorFactory::create(const QString &className, QWidget *parent)
+QString RuleEditorFactory::identifierForClassName(const QString &className)
 {
-    const auto it = factories().constFind(className);
-    if (it != factories().constEnd() && *it)
-        return (*it)(parent);
-    return new RuleTableCellView(parent);
+    return className + QStringLiteral("Cell");
 }
 
-void RuleEditorFactory::registerEditor(const QString &className, Factory factory)
+void RuleEditorFactory::registerEditor(const QString &className, Creator creator)
 {
-    factories().insert(className, std::move(factory));
+    if (creator)
+        creators().insert(className, std::move(creator));
+    else
+        creators().remove(className);
+}
+
+bool RuleEditorFactory::hasEditor(const QString &className)
+{
+    return creators().contains(className);
+}
+
+RuleTableCellView *RuleEditorFactory::create(const QString &className, QWidget *parent)
+{
+    const Creator creator = creators().value(className);
+    RuleTableCellView *view = creator ? creator(parent) : nullptr;
+    if (!view)
+        view = new RuleTableCellView(parent);
+    view->setObjectName(identifierForClassName(className));
+    return view;
+}
+
+RuleTableCellView *RuleEditorFactory::createForRule(const RenamingRulePtr &rule, QWidget *parent)
+{
+    RuleTableCellView *view = create(rule ? rule->className() : QString(), parent);
+    view->setObjectValue(rule);
+    return view;
 }
 
 } // namespace quillon

@@ -1,15 +1,22 @@
 #pragma once
 
 #include "engine/RenamingRule.h"
+#include "rulelist/MetaMenuItem.h"
+#include "rulelist/PopMetaMenuMode.h"
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QAbstractButton;
 class QLabel;
+class QMenu;
 
 namespace quillon {
+
+class JNTextView;
+class RuleOptionBinder;
 
 // The editor view of one rule row: a header line (disclosure button, rule
 // name, result label, delete button) above the kind's controls. The view is
@@ -34,8 +41,18 @@ public:
     QLabel *ruleResultLabel() const;
     QLabel *ruleNameLabel() const;
     QAbstractButton *deleteRuleBtn() const;
-    // Where a kind's controls go, below the header.
+    // Where a kind's controls go, below the header. They keep their natural
+    // height, top-aligned, whatever the row's height; the area is shown
+    // while the rule's row is expanded.
     QWidget *editorArea() const;
+
+    // Height of the whole view when the row is expanded (the kind's); the
+    // base alone has no controls and stays at the collapsed height.
+    int expandedHeight() const;
+    void setExpandedHeight(int height);
+
+    // The bindings of the kind's controls to the rule's options.
+    RuleOptionBinder &binder() const;
 
     // Model-to-view refresh of the header (name, disclosure state, whether
     // the rule is enabled) and of every bound control; writes nothing.
@@ -44,6 +61,25 @@ public:
     // The table's selection highlight never changes the editor's colours.
     void setBackgroundStyle(int) {}
 
+    // Pops up the token menu of the mode over the button; a chosen item is
+    // handed to `selection`. The menu deletes itself when it closes.
+    QMenu *popMetaContextMenuForButton(QAbstractButton *button,
+                                       std::function<void(const MetaMenuItem &)> selection, quint32 popMetaMenuMode);
+    // What a chosen token item does in a text view: a metadata or sequence
+    // item becomes a token, a group reference plain text, at the insertion
+    // point, replacing any selection.
+    static void insertMetaMenuItem(JNTextView *textView, const MetaMenuItem &item);
+    // Token buttons never take the focus, so the text view keeps it and a
+    // chosen token goes to the view being edited.
+    static void prepareTokenButton(QAbstractButton *button);
+
+    // Writes the state of every button of the radio's group into the rule
+    // (the radio buttons' shared click action; the binder calls it).
+    void propagateBtnStateForRadioGroupOfRadioButton(QAbstractButton *radio);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 Q_SIGNALS:
     void disclosureBtnClicked(quillon::RuleTableCellView *view);
     void deleteRuleBtnClicked(quillon::RuleTableCellView *view);
@@ -51,8 +87,13 @@ Q_SIGNALS:
 protected:
     // A row whose disclosure button is disabled is drawn on a grey fill.
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void showDisclosureState();
+    void layoutParts();
+
     struct Private;
     std::unique_ptr<Private> d_;
 };

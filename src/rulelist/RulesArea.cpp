@@ -9,6 +9,7 @@
 
 #include <QBoxLayout>
 #include <QLabel>
+#include <QAction>
 #include <QMenu>
 
 namespace quillon {
@@ -71,12 +72,20 @@ RulesArea::RulesArea(MainWindow *window) : QObject(window)
     rulesController_->setToolbarController(window->toolbarController());
     rulesController_->setMetaDataTableViewController(window->metaDataTableViewController());
     auto *fileMenu = window->findChild<QMenu *>(QStringLiteral("fileMenu"));
+    auto *presetsMenu = window->findChild<QMenu *>(QStringLiteral("presetsMenu"));
     rulesController_->setMenuItems(fileMenu ? fileMenu->menuAction() : nullptr,
                                    window->findChild<QAction *>(QStringLiteral("undoManagerMenuItem")),
                                    window->findChild<QAction *>(QStringLiteral("preferencesMenuItem")),
-                                   window->findChild<QMenu *>(QStringLiteral("presetsMenu"))
-                                       ? window->findChild<QMenu *>(QStringLiteral("presetsMenu"))->menuAction()
-                                       : nullptr);
+                                   presetsMenu ? presetsMenu->menuAction() : nullptr);
+    rulesController_->setPresetsMenu(presetsMenu);
+    if (auto *item = window->findChild<QAction *>(QStringLiteral("newPresetWithCurrentRulesMenuItem")))
+        connect(item, &QAction::triggered, rulesController_,
+                &RulesTableViewController::newPresetWithCurrentRulesMenuItemClicked);
+    if (auto *item = window->findChild<QAction *>(QStringLiteral("presetsManagerMenuItem")))
+        connect(item, &QAction::triggered, rulesController_,
+                &RulesTableViewController::presetsManagerMenuItemClicked);
+    if (auto *preferences = window->findChild<QAction *>(QStringLiteral("preferencesMenuItem")))
+        connect(preferences, &QAction::triggered, rulesController_, &RulesTableViewController::preferencesMenuItemClicked);
     rulesController_->awakeFromNib();
 }
 

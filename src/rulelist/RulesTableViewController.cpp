@@ -5,6 +5,7 @@
 #include "engine/rules/RenamingRuleAppleScript.h"
 #include "mainwindow/FilesTableViewController.h"
 #include "mainwindow/MetaDataTableViewController.h"
+#include "mainwindow/PreferencesWindowController.h"
 #include "mainwindow/ToolbarController.h"
 #include "platform/NotificationCenter.h"
 #include "rulelist/CustomTableRowView.h"
@@ -14,6 +15,8 @@
 #include "rulelist/RuleEditorFactory.h"
 #include "rulelist/RuleTableCellView.h"
 #include "rulelist/RulesTableModel.h"
+#include "rulelist/editors/AppleScriptRuleTableCellView.h"
+#include "rulelist/editors/RuleEditors.h"
 #include "util/KVStringUtil.h"
 #include "util/widgets/KVAlert.h"
 #include "util/widgets/KVTableViewUtil.h"
@@ -38,6 +41,7 @@ const QString kRulePrefix = QStringLiteral("RenamingRule");
 
 RulesTableViewController::RulesTableViewController(QObject *parent) : QObject(parent)
 {
+    registerRuleEditors();
     model_ = new RulesTableModel(rules_, this);
     extendedHeightForRows_ = {
         {QStringLiteral("RenamingRuleAddSequence"), 508},
@@ -66,10 +70,12 @@ RulesTableViewController::~RulesTableViewController()
 {
     // The rules outlive this object's virtual functions: no teardown pass.
     tearingDown_ = true;
+    if (addNewPresetWindowController_)
+        addNewPresetWindowController_->setDelegate(nullptr);
     for (const RenamingRulePtr &rule : std::as_const(rules_))
         rule->setDelegate(nullptr);
-    if (currentlyDraggedObjects_) {
-        for (const RenamingRulePtr &rule : std::as_const(*currentlyDraggedObjects_))
+    if (drag_.items()) {
+        for (const RenamingRulePtr &rule : std::as_const(*drag_.items()))
             rule->setDelegate(nullptr);
     }
 }
@@ -107,6 +113,10 @@ void RulesTableViewController::setMenuItems(QAction *fileMenuItem, QAction *undo
 
 void RulesTableViewController::awakeFromNib()
 {
+    if (!awakeFromNibOnlyOnce_) {
+        awakeFromNibOnlyOnce_ = true;
+        addPresetsToPresetsMenu();
+    }
     if (tableView_) {
         tableView_->setDragEnabled(true);
         tableView_->setAcceptDrops(true);
@@ -162,9 +172,13 @@ void RulesTableViewController::installViewForRow(int row)
         return;
     const RenamingRulePtr &rule = rules_[row];
     RuleTableCellView *view = RuleEditorFactory::create(rule->className(), tableView_->viewport());
+    view->setExpandedHeight(extendedHeightForRows_.value(rule->className(), kCollapsedRowHeight));
     view->setObjectValue(rule);
     connect(view, &RuleTableCellView::disclosureBtnClicked, this, &RulesTableViewController::disclosureBtnClicked);
     connect(view, &RuleTableCellView::deleteRuleBtnClicked, this, &RulesTableViewController::deleteRuleBtnClicked);
+    if (auto *script = qobject_cast<AppleScriptRuleTableCellView *>(view))
+        connect(script, &AppleScriptRuleTableCellView::verifyAppleScriptBtnClicked, this,
+                &RulesTableViewController::verifyAppleScriptBtnClicked);
     tableView_->setIndexWidget(model_->index(row, 0), view);
     tableView_->setRowHeight(row, heightOfRow(row));
 }
@@ -246,15 +260,20 @@ void RulesTableViewController::didAddOrReorderedRule()
 
 void RulesTableViewController::didChangeRuleSettings()
 {
+    if (!holdPassBack())
+        runPassWithLabels();
+}
+
+bool RulesTableViewController::holdPassBack()
+{
     if (tearingDown_)
-        return;
-    FilesTableViewController *files = filesTableViewController_;
+        return true;
     // A worker owns the list (or a pass is under way): one pass follows.
-    if (inPass_ || (files && files->isFilesListOwnedByWorker())) {
+    if (inPass_ || (filesTableViewController_ && filesTableViewController_->isFilesListOwnedByWorker())) {
         passHeldBack_ = true;
-        return;
+        return true;
     }
-    runPassWithLabels();
+    return false;
 }
 
 void RulesTableViewController::runPassWithLabels()
@@ -271,13 +290,8 @@ void RulesTableViewController::runPassWithLabels()
 
 void RulesTableViewController::didUpdateFilesList()
 {
-    if (tearingDown_)
+    if (holdPassBack())
         return;
-    FilesTableViewController *files = filesTableViewController_;
-    if (inPass_ || (files && files->isFilesListOwnedByWorker())) {
-        passHeldBack_ = true;
-        return;
-    }
     // This pass sees every change held back so far.
     passHeldBack_ = false;
     updateFilenames();
@@ -285,7 +299,7 @@ void RulesTableViewController::didUpdateFilesList()
 
 void RulesTableViewController::filesListReleased()
 {
-    if (passHeldBack_ && !(filesTableViewController_ && filesTableViewController_->isFilesListOwnedByWorker()))
+    if (passHeldBack_ && !holdPassBack())
         runPassWithLabels();
 }
 
@@ -425,6 +439,17 @@ void RulesTableViewController::removeRows(QList<int> rows)
         removed.takeFirst().reset();
 }
 
+void RulesTableViewController::preferencesMenuItemClicked()
+{
+    if (!preferencesWindowController_) {
+        QWidget *window = tableView_ ? tableView_->window() : nullptr;
+        preferencesWindowController_ = std::make_unique<PreferencesWindowController>(window);
+    }
+    preferencesWindowController_->runModal();
+    // The replacement text of ':' and '/' may have changed.
+    didChangeRuleSettings();
+}
+
 void RulesTableViewController::userInteractionEnabled(bool enabled)
 {
     for (QAction *item : {fileMenuItem_.data(), undoManagerMenuItem_.data(), preferencesMenuItem_.data(),
@@ -467,31 +492,17 @@ void RulesTableViewController::receivedNotification(const QString &name, QObject
 
 QMimeData *RulesTableViewController::mimeDataForRows(const QList<int> &rows)
 {
-    QStringList numbers;
-    for (int row : rows)
-        numbers.append(QString::number(row));
-    auto *data = new QMimeData;
-    data->setData(QString::fromLatin1(kRowType), numbers.join(u'\n').toUtf8());
-    return data;
+    return RowDrag<RenamingRulePtr>::rowNumbersMimeData(kRowType, rows);
 }
 
 void RulesTableViewController::dragWillBegin(const QList<int> &rows)
 {
-    if (rows.isEmpty())
-        return;
-    objectRange_ = {rows.first(), rows.last() - rows.first() + 1};
-    RuleList dragged;
-    for (int row : rows) {
-        if (row >= 0 && row < rules_.size())
-            dragged.append(rules_[row]);
-    }
-    currentlyDraggedObjects_ = std::move(dragged);
+    drag_.begin(rows, rules_);
 }
 
 void RulesTableViewController::dragEnded()
 {
-    objectRange_ = {};
-    currentlyDraggedObjects_.reset();
+    drag_.end();
 }
 
 Qt::DropAction RulesTableViewController::validateDrop(const QMimeData *data, Qt::DropActions sourceActions, int row,
@@ -499,17 +510,14 @@ Qt::DropAction RulesTableViewController::validateDrop(const QMimeData *data, Qt:
 {
     if (!dragListener_ || onRow || !data || !data->hasFormat(QString::fromLatin1(kRowType)))
         return Qt::IgnoreAction;
-    if (currentlyDraggedObjects_) {
-        if (row < objectRange_.location || row > objectRange_.location + objectRange_.length)
-            return Qt::MoveAction;
-        return Qt::IgnoreAction;
-    }
+    if (drag_.items())
+        return drag_.acceptsMoveTo(row) ? Qt::MoveAction : Qt::IgnoreAction;
     return sourceActions == Qt::DropActions(Qt::CopyAction) ? Qt::CopyAction : Qt::IgnoreAction;
 }
 
 bool RulesTableViewController::acceptDrop(const QMimeData *data, Qt::DropActions sourceActions, int row, bool)
 {
-    if (currentlyDraggedObjects_ && sourceActions != Qt::DropActions(Qt::CopyAction))
+    if (drag_.items() && sourceActions != Qt::DropActions(Qt::CopyAction))
         performDragReorderWithDragInfo(row);
     else
         performInsertWithDragInfo(data, row);
@@ -518,17 +526,15 @@ bool RulesTableViewController::acceptDrop(const QMimeData *data, Qt::DropActions
 
 void RulesTableViewController::performDragReorderWithDragInfo(int row)
 {
-    if (!currentlyDraggedObjects_)
+    if (!drag_.items())
         return;
-    const RuleList dragged = *currentlyDraggedObjects_;
+    const RuleList dragged = *drag_.items();
     for (qsizetype i = 0; i < dragged.size(); ++i) {
         const qsizetype old = rules_.indexOf(dragged[i]);
         if (old < 0)
             continue;
-        qsizetype target = row + i;
-        if (old < target)
-            target -= i + 1;
-        target = qBound<qsizetype>(0, target, rules_.size() - 1);
+        const qsizetype target =
+            qBound<qsizetype>(0, RowDrag<RenamingRulePtr>::moveTarget(old, row, i), rules_.size() - 1);
         if (target != old) {
             // Qt counts the destination in the list before the move.
             model_->beginMoveRows({}, int(old), int(old), {}, int(target > old ? target + 1 : target));

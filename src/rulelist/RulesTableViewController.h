@@ -5,20 +5,26 @@
 #include "mainwindow/FilesTableViewControllerDelegate.h"
 #include "mainwindow/MetaDataTableViewController.h"
 #include "mainwindow/MyCustomTableView.h"
+#include "mainwindow/RowDrag.h"
 #include "mainwindow/ToolbarController.h"
+#include "presets/widgets/AddNewPresetDelegate.h"
+#include "presets/widgets/AddNewPresetWindowController.h"
+#include "presets/widgets/PresetsManagerDelegate.h"
 #include "rulelist/ResponsiveNSStepperTableView.h"
 
 #include <QHash>
+#include <QMenu>
 #include <QObject>
 #include <QPointer>
 
+#include <memory>
 #include <optional>
 
 class QAction;
-class QMenu;
 
 namespace quillon {
 
+class PreferencesWindowController;
 class RuleTableCellView;
 class RulesTableModel;
 
@@ -29,13 +35,17 @@ class RulesTableModel;
 class RulesTableViewController : public QObject,
                                  public RenamingRuleDelegate,
                                  public FilesTableViewControllerDelegate,
-                                 public TableDragDropHandler
+                                 public TableDragDropHandler,
+                                 public AddNewPresetDelegate,
+                                 public PresetsManagerDelegate
 {
     Q_OBJECT
 
 public:
     static constexpr char kRowType[] = "public.row";
     static constexpr int kCollapsedRowHeight = 25;
+    // Sets the preset items of the presets menu apart from its fixed items.
+    static constexpr int kPresetMenuItemTag = 8151;
 
     explicit RulesTableViewController(QObject *parent = nullptr);
     ~RulesTableViewController() override;
@@ -53,6 +63,9 @@ public:
     // The menu items switched with the interface; any may be null.
     void setMenuItems(QAction *fileMenuItem, QAction *undoManagerMenuItem, QAction *preferencesMenuItem,
                       QAction *presetsMenuItem);
+    // The presets submenu; its fixed items stay below the preset items.
+    void setPresetsMenu(QMenu *menu) { presetsMenu_ = menu; }
+    QMenu *presetsMenu() const { return presetsMenu_; }
     void awakeFromNib();
 
     const RuleList &rules() const { return rules_; }
@@ -94,6 +107,23 @@ public:
     void disableSelectedRows() { enableDisableSelectedRow(false); }
     void enableSelectedRows() { enableDisableSelectedRow(true); }
 
+    // Presets (RulesTableViewControllerPresets.cpp).
+    void addPresetsToPresetsMenu();
+    void clearPresetsMenuItems();
+    void loadPresetMenuItemClicked(QAction *item);
+    void newPresetWithCurrentRulesMenuItemClicked();
+    void presetsManagerMenuItemClicked();
+    AddNewPresetWindowController *addNewPresetWindowController() const { return addNewPresetWindowController_; }
+    // AddNewPresetDelegate
+    void shouldAddNewPreset(const QString &name, const QString &comments) override;
+    void shouldCancelNewPreset() override;
+    // PresetsManagerDelegate
+    void didClosePresetsManager() override;
+    // Runs the preferences window (made once and kept) application-modal;
+    // one pass follows its closing.
+    void preferencesMenuItemClicked();
+    PreferencesWindowController *preferencesWindowController() const { return preferencesWindowController_.get(); }
+
     void userInteractionEnabled(bool enabled);
     void deleteSelected();
     void deleteRuleAtIndex(qint64 index);
@@ -110,12 +140,9 @@ public:
     bool acceptDrop(const QMimeData *data, Qt::DropActions sourceActions, int row, bool onRow) override;
     void performDragReorderWithDragInfo(int row);
     void performInsertWithDragInfo(const QMimeData *data, int row);
-    struct Range {
-        int location = 0;
-        int length = 0;
-    };
-    Range objectRange() const { return objectRange_; }
-    const std::optional<RuleList> &currentlyDraggedObjects() const { return currentlyDraggedObjects_; }
+    using Range = RowDrag<RenamingRulePtr>::Range;
+    Range objectRange() const { return drag_.range(); }
+    const std::optional<RuleList> &currentlyDraggedObjects() const { return drag_.items(); }
 
 Q_SIGNALS:
     // A pass has ended and the window shows its results.
@@ -123,6 +150,8 @@ Q_SIGNALS:
 
 private:
     void receivedNotification(const QString &name, QObject *object);
+    // True when a pass may not run now; the change is then remembered.
+    bool holdPassBack();
     void runPassWithLabels();
     void filesListReleased();
     void installViewForRow(int row);
@@ -132,12 +161,13 @@ private:
     void reloadRowView(int row);
     void removeRows(QList<int> rows);
     void showContextMenu(int row, const QPoint &globalPos);
+    QWidget *windowForModals() const;
+    void dropAddNewPresetWindowController();
 
     RuleList rules_;
     RulesTableModel *model_ = nullptr;
     QPointer<ResponsiveNSStepperTableView> tableView_;
-    Range objectRange_;
-    std::optional<RuleList> currentlyDraggedObjects_;
+    RowDrag<RenamingRulePtr> drag_;
     qint64 totalRenamingErrors_ = 0;
     QHash<QString, int> extendedHeightForRows_;
     bool dragListener_ = true;
@@ -148,6 +178,10 @@ private:
     QPointer<QAction> undoManagerMenuItem_;
     QPointer<QAction> preferencesMenuItem_;
     QPointer<QAction> presetsMenuItem_;
+    QPointer<QMenu> presetsMenu_;
+    QPointer<AddNewPresetWindowController> addNewPresetWindowController_;
+    bool awakeFromNibOnlyOnce_ = false;
+    std::unique_ptr<PreferencesWindowController> preferencesWindowController_;
     int clickedRow_ = -1;
     bool passHeldBack_ = false;
     bool inPass_ = false;

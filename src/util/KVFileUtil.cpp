@@ -256,7 +256,8 @@ void KVFileUtil::enumerateDirectory(const QUrl &folder, const std::optional<QStr
     if (!folder.isLocalFile())
         return;
     const QDir dir(folder.toLocalFile());
-    const QFileInfoList entries = dir.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    // In the order the folder hands its entries out; the presets menu and manager show it as it comes.
+    const QFileInfoList entries = dir.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
     for (const QFileInfo &entry : entries) {
         const QUrl url = QUrl::fromLocalFile(entry.filePath());
         if (entry.isDir() && !entry.isSymLink()) {

@@ -7,6 +7,7 @@
 #include "ui_MainWindow.h"
 
 #include <QDropEvent>
+#include <QHeaderView>
 #include <QMimeData>
 
 using namespace quillon;
@@ -268,6 +269,38 @@ TEST_F(FileListTest, SortingByAColumnKeepsTheRowNumber)
     window->ui()->filesTableView->horizontalHeader()->setSortIndicator(0, Qt::DescendingOrder);
     EXPECT_EQ(names(files()->files()), (QStringList{"c.txt", "b10.txt", "B2.txt", "a.txt"}));
     EXPECT_EQ(delegate.updates, 2);
+}
+
+TEST_F(FileListTest, TheSortIndicatorGoesOnceTheOrderNoLongerFollowsIt)
+{
+    showWindow();
+    QHeaderView *header = window->ui()->filesTableView->horizontalHeader();
+    const auto sortByName = [&] {
+        setList({"b", "c", "a"});
+        header->setSortIndicator(0, Qt::AscendingOrder);
+        ASSERT_EQ(names(files()->files()), (QStringList{"a", "b", "c"}));
+        ASSERT_EQ(header->sortIndicatorSection(), 0);
+    };
+    sortByName();
+    ASSERT_TRUE(moveRows({0}, 3));
+    EXPECT_EQ(names(files()->files()), (QStringList{"b", "c", "a"}));
+    EXPECT_EQ(header->sortIndicatorSection(), -1);
+
+    sortByName();
+    files()->shouldSortFilesByMetaKey(QStringLiteral("Size"));
+    EXPECT_EQ(header->sortIndicatorSection(), -1);
+
+    sortByName();
+    ASSERT_TRUE(addPathsAndWait({touch(tree.path(), QStringLiteral("0.txt"))}));
+    EXPECT_EQ(header->sortIndicatorSection(), -1);
+
+    // A click on the header sorts again and shows it.
+    const int updates = delegate.updates;
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(header->sectionViewportPosition(0) + 5, header->height() / 2));
+    EXPECT_EQ(header->sortIndicatorSection(), 0);
+    EXPECT_EQ(delegate.updates, updates + 1);
+    EXPECT_EQ(names(files()->files()).first(), QStringLiteral("0.txt"));
 }
 
 TEST_F(FileListTest, TheMetadataTableFollowsTheSelection)

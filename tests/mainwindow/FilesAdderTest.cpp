@@ -1,6 +1,12 @@
 #include "MainWindowFixture.h"
 
+#include "engine/MetadataTestSupport.h"
 #include "mainwindow/FilesAdder.h"
+
+#include <cstdio>
+#include <functional>
+#include <future>
+#include <thread>
 
 #include <unistd.h>
 
@@ -151,6 +157,68 @@ TEST_F(FilesAdderTree, NamesThatAreNotUtf8OrHoldOddCharacters)
 {
     touch(root, QStringLiteral("empty/ünï cødé: x.txt"));
     EXPECT_EQ(expand(FilesAddMode::FilesInFolders, {"empty"}), (QStringList{"empty/ünï cødé: x.txt"}));
+}
+
+// A folder holding a file that makes the media library run without end
+// and a normal media file, read with small helper limits.
+class FilesAdderHostileMedia : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        endless = test::hostileMediaFixture("endless.mp4");
+        if (endless.isEmpty())
+            GTEST_SKIP() << "hostile media fixtures are absent";
+        ASSERT_TRUE(dir.isValid());
+        test::useRegisteredDefaults();
+        ASSERT_TRUE(QFile::copy(endless, dir.filePath(QStringLiteral("a endless.mp4"))));
+        ASSERT_TRUE(QFile::copy(test::mediaFixture("tone.wav"), dir.filePath(QStringLiteral("b tone.wav"))));
+    }
+
+    // Collects the folder on another thread; a hang ends the test binary.
+    std::optional<FileList> collectGuarded(const std::function<void()> &whileRunning = {})
+    {
+        std::future<std::optional<FileList>> result = std::async(std::launch::async, [this] {
+            return FilesAdder(cancel).collect({QUrl::fromLocalFile(dir.path())}, FilesAddMode::FilesInFolders, {});
+        });
+        if (whileRunning)
+            whileRunning();
+        if (result.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+            std::fprintf(stderr, "adding a hostile media file did not end\n");
+            std::_Exit(1);
+        }
+        return result.get();
+    }
+
+    QString endless;
+    QTemporaryDir dir;
+    std::atomic<bool> cancel{false};
+};
+
+TEST_F(FilesAdderHostileMedia, TheFileLosesItsMediaValuesAndTheAddGoesOn)
+{
+    const test::ScopedMediaHelperLimits limits(std::chrono::seconds(2), 2);
+    const std::optional<FileList> added = collectGuarded();
+    ASSERT_TRUE(added);
+    ASSERT_EQ(names(*added), (QStringList{"a endless.mp4", "b tone.wav"}));
+    const MetaDictionary hostile = added->at(0)->meta().value_or(MetaDictionary{});
+    EXPECT_EQ(hostile.value("filename (no ext)"), "a endless");
+    EXPECT_FALSE(hostile.contains("Format"));
+    EXPECT_FALSE(hostile.contains("Video format"));
+    EXPECT_EQ(added->at(1)->meta().value_or(MetaDictionary{}).value("Format"), "Wave");
+}
+
+TEST_F(FilesAdderHostileMedia, CancelStopsTheBusyHelperAndAddsNothing)
+{
+    // Limits beyond the hang guard: only the cancel can end the read.
+    const test::ScopedMediaHelperLimits limits(std::chrono::seconds(600), 600);
+    const int helpersBefore = MediaInfoHelperPool::shared().runningHelpers();
+    const std::optional<FileList> added = collectGuarded([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        cancel = true;
+    });
+    EXPECT_FALSE(added);
+    EXPECT_EQ(MediaInfoHelperPool::shared().runningHelpers(), helpersBefore);
 }
 
 } // namespace

@@ -7,8 +7,12 @@
 #include "platform/UserDefaults.h"
 #include "util/KVBundle.h"
 #include "util/KVFileUtil.h"
+#include "util/gui/ModalAnswer.h"
 
 #include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QMessageBox>
 
 #include <QDir>
 #include <QFile>
@@ -30,6 +34,19 @@ public:
     int updates = 0;
     FileList selected;
 };
+
+// Reads the next alert and presses its button.
+inline void answerNextAlert(SeenAlert &seen)
+{
+    seen = SeenAlert();
+    answerNextModal([&seen](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        if (!box)
+            return;
+        seen = readAlert(box);
+        box->buttons().first()->click();
+    });
+}
 
 // Creates an empty file (and its folders) below a root.
 inline QString touch(const QString &root, const QString &relative)

@@ -5,12 +5,14 @@
 #include "mainwindow/MetaDataTableViewController.h"
 #include "mainwindow/ToolbarController.h"
 #include "ui_MainWindow.h"
+#include "util/LogCapture.h"
 #include "util/widgets/KVMenuUtil.h"
 
 #include <QFileDialog>
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 
 using namespace quillon;
 using namespace quillon::testing;
@@ -18,6 +20,12 @@ using namespace quillon::testing;
 namespace {
 
 using StartupTest = MainWindowTest;
+
+// The offscreen platform logs notes of its own beside ours.
+qsizetype errorLines(const LogCapture &log)
+{
+    return log.lines().filter(QRegularExpression(QStringLiteral("^ERROR: "))).size();
+}
 
 TEST_F(StartupTest, FirstLaunch)
 {
@@ -80,20 +88,33 @@ TEST_F(StartupTest, HelpPagesNeedAnHttpsServerSetting)
     QList<QUrl> opened;
     AppDelegate *app = window->appDelegate();
     app->setUrlOpener([&](const QUrl &url) { opened.append(url); });
-    app->helpMenuItemClicked();
-    EXPECT_TRUE(opened.isEmpty()); // no built-in host
-
-    UserDefaults::standard().setValue(QString::fromLatin1(AppDelegate::kHelpServerAddressKey),
-                                      QStringLiteral("http://plain.example"));
-    app->helpMenuItemClicked();
+    const QString key = QString::fromLatin1(AppDelegate::kHelpServerAddressKey);
+    // No built-in host; a plain http address is refused too. Each of the four
+    // items then tells the user which setting is missing, besides the log line.
+    for (const QString &address : {QString(), QStringLiteral("http://plain.example")}) {
+        if (!address.isEmpty())
+            UserDefaults::standard().setValue(key, address);
+        for (QAction *item : {window->ui()->helpMenuItem, window->ui()->contactSupportMenuItem,
+                              window->ui()->whatsNewMenuItem, window->ui()->makeAFeatureRequestMenuItem}) {
+            LogCapture log;
+            SeenAlert alert;
+            answerNextAlert(alert);
+            item->trigger();
+            EXPECT_TRUE(alert.shown) << item->text().toStdString();
+            EXPECT_EQ(alert.icon, QMessageBox::Warning);
+            EXPECT_EQ(alert.text, QStringLiteral("The help pages cannot be opened."));
+            EXPECT_TRUE(alert.informative.contains(key)) << alert.informative.toStdString();
+            EXPECT_TRUE(alert.informative.contains(UserDefaults::defaultStorePath()));
+            EXPECT_EQ(errorLines(log), 1);
+        }
+    }
     EXPECT_TRUE(opened.isEmpty());
 
-    UserDefaults::standard().setValue(QString::fromLatin1(AppDelegate::kHelpServerAddressKey),
-                                      QStringLiteral("https://help.example/"));
-    app->helpMenuItemClicked();
-    app->contactSupportMenuItemClicked();
-    app->whatsNewMenuItemClicked();
-    app->makeAFeatureRequestMenuItemClicked();
+    UserDefaults::standard().setValue(key, QStringLiteral("https://help.example/"));
+    window->ui()->helpMenuItem->trigger();
+    window->ui()->contactSupportMenuItem->trigger();
+    window->ui()->whatsNewMenuItem->trigger();
+    window->ui()->makeAFeatureRequestMenuItem->trigger();
     EXPECT_EQ(opened, (QList<QUrl>{QUrl(QStringLiteral("https://help.example/quillon-learn")),
                                    QUrl(QStringLiteral("https://help.example/support")),
                                    QUrl(QStringLiteral("https://help.example/quillon-release-notes")),
@@ -188,6 +209,41 @@ TEST_F(StartupTest, OpenPanelChoosesSeveralFolders)
     paths.sort();
     picked.sort();
     EXPECT_EQ(paths, picked);
+}
+
+} // namespace
+
+namespace {
+
+// The application menu's items each show something.
+TEST_F(StartupTest, AboutAndCheckForUpdatesShowAnAlert)
+{
+    window->appDelegate()->applicationDidFinishLaunching();
+    SeenAlert about;
+    answerNextAlert(about);
+    window->ui()->aboutMenuItem->trigger();
+    ASSERT_TRUE(about.shown);
+    EXPECT_EQ(about.icon, QMessageBox::Information);
+    EXPECT_EQ(about.text, KVBundle::productName());
+    EXPECT_EQ(about.informative, QStringLiteral("Version %1 (build %2)")
+                                     .arg(KVBundle::productVersion(), KVBundle::productBuild()));
+    EXPECT_EQ(about.informative, QStringLiteral("Version " QUILLON_VERSION " (build " QUILLON_BUILD_NUMBER ")"));
+
+    QAction *check = KVMenuUtil::appMenu()->actions().at(3);
+    ASSERT_EQ(check->text(), QStringLiteral("Check for Updates..."));
+    LogCapture log;
+    SeenAlert updates;
+    answerNextAlert(updates);
+    check->trigger();
+    ASSERT_TRUE(updates.shown);
+    EXPECT_EQ(updates.icon, QMessageBox::Information);
+    EXPECT_EQ(updates.text, QStringLiteral("Updates come with your system's packages."));
+    EXPECT_EQ(errorLines(log), 1);
+
+    // Quit closes the window, which ends the program.
+    showWindow();
+    window->ui()->quitMenuItem->trigger();
+    EXPECT_FALSE(window->isVisible());
 }
 
 } // namespace

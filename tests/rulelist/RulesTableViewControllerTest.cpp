@@ -7,6 +7,7 @@
 #include "rulelist/RepoTypesCollection.h"
 #include "rulelist/ResponsiveNSStepperTableView.h"
 #include "rulelist/RuleTableCellView.h"
+#include "mainwindow/PreferencesWindowController.h"
 #include "rulelist/RulesArea.h"
 #include "rulelist/RulesTableViewController.h"
 #include "support/TestRules.h"
@@ -435,6 +436,51 @@ TEST_F(RuleListTest, SetRulesReplacesTheListAndTearsTheOldOnesDown)
     EXPECT_EQ(rules->rules().size(), 1);
     EXPECT_EQ(area->rulesTableView()->model()->rowCount(), 1);
     EXPECT_EQ(rules->viewAtRow(0)->objectValue(), rules->rules()[0]);
+}
+
+TEST_F(RuleListTest, PreferencesRunModallyFromTheirMenuItemAndOnePassFollowsClosing)
+{
+    UserDefaults::standard().registerDefaults(UserDefaults::registeredDefaultValues());
+    showWindow();
+    const QString a = touch(tree.path(), "a.txt");
+    ASSERT_TRUE(addPathsAndWait({a}));
+    rules->setRules({suffixRule(":1")});
+    passes->clear();
+    QAction *item = window->findChild<QAction *>("preferencesMenuItem");
+    ASSERT_TRUE(item);
+
+    // The user types another replacement text and closes the window.
+    QWidget *seen = nullptr;
+    bool applicationModal = false;
+    int passesWhileOpen = -1;
+    answerNextModal([&](QWidget *modal) {
+        seen = modal;
+        applicationModal = modal->windowModality() == Qt::ApplicationModal;
+        passesWhileOpen = passes->count();
+        auto *field = modal->findChild<QLineEdit *>("replaceInvalidCharsWithTextField");
+        ASSERT_TRUE(field);
+        field->selectAll();
+        QTest::keyClicks(field, "_");
+        modal->close();
+    });
+    item->trigger();
+    ASSERT_TRUE(seen);
+    EXPECT_TRUE(applicationModal);
+    EXPECT_EQ(seen, rules->preferencesWindowController()->window());
+    EXPECT_EQ(seen->parentWidget(), window.get());
+    EXPECT_EQ(passesWhileOpen, 0);
+    EXPECT_EQ(passes->count(), 1);
+    EXPECT_EQ(files()->files()[0]->destinationPath(), QDir(tree.path()).filePath("a_1.txt"));
+
+    // The same window comes back; closing it unchanged still recomputes once.
+    QWidget *again = nullptr;
+    answerNextModal([&](QWidget *modal) {
+        again = modal;
+        modal->close();
+    });
+    item->trigger();
+    EXPECT_EQ(again, seen);
+    EXPECT_EQ(passes->count(), 2);
 }
 
 } // namespace

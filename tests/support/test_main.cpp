@@ -1,5 +1,7 @@
 // Common main for every test binary: pins the environment the tests rely on
 // and creates the Qt application object before any test runs.
+#include "engine/metadata/MediaInfoHelperPool.h"
+
 #include <gtest/gtest.h>
 
 #include <QStandardPaths>
@@ -26,6 +28,9 @@ int main(int argc, char **argv)
         std::setlocale(LC_CTYPE, "");
     // Keeps settings and data folders away from the user's real ones.
     QStandardPaths::setTestModeEnabled(true);
+#ifdef QUILLON_MEDIAINFO_HELPER
+    quillon::MediaInfoHelperPool::shared().setHelperPath(QStringLiteral(QUILLON_MEDIAINFO_HELPER));
+#endif
 
     ::testing::InitGoogleTest(&argc, argv);
     TestApplication app(argc, argv);

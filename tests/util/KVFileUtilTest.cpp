@@ -4,6 +4,7 @@
 #include "util/StagedPlacement.h"
 
 #include "LogCapture.h"
+#include "support/FolderOrder.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,7 @@
 #include <unistd.h>
 
 using namespace quillon;
+using quillon::testing::inFolderOrder;
 
 namespace {
 
@@ -142,19 +144,39 @@ TEST_F(FileUtilTest, ListsOneLevelWithExactExtensions)
             out << u.toLocalFile().mid(presets.size() + 1);
         return out;
     };
+    // Each level in the folder's own order, a folder's entry before its contents.
+    auto walked = [&](const QStringList &paths) { return inFolderOrder(presets, paths); };
     const QUrl folder = QUrl::fromLocalFile(presets);
     EXPECT_EQ(names(KVFileUtil::getUrlsForDirectory(folder, QStringList{"qup"}, false, true, false)),
-              QStringList({"a.qup", "b.qup"}));
+              walked({"a.qup", "b.qup"}));
     EXPECT_EQ(names(KVFileUtil::getUrlsForDirectory(folder, QStringList{"qup", "qup"}, true, true, true)),
-              QStringList({"a.qup", "app.bundle", "app.bundle/Contents", "app.bundle/Contents/deep.qup", "b.qup",
-                           "sub", "sub/inner.qup"}));
+              walked({"a.qup", "app.bundle", "app.bundle/Contents", "app.bundle/Contents/deep.qup", "b.qup", "sub",
+                      "sub/inner.qup"}));
     // A link is listed as a file and never entered.
     EXPECT_EQ(names(KVFileUtil::getUrlsForDirectory(folder, std::nullopt, false, true, true)),
-              QStringList({"C.QUP", "a.qup", "app.bundle/Contents/deep.qup", "b.qup", "notes.txt", "sub/inner.qup",
-                           "zlink"}));
+              walked({"C.QUP", "a.qup", "app.bundle/Contents/deep.qup", "b.qup", "notes.txt", "sub/inner.qup",
+                      "zlink"}));
     EXPECT_EQ(names(KVFileUtil::getUrlsForDirectory(folder, std::nullopt, true, false, false)),
-              QStringList({"app.bundle", "sub"}));
+              walked({"app.bundle", "sub"}));
     EXPECT_TRUE(KVFileUtil::getUrlsForDirectory(QUrl::fromLocalFile(data + "/missing"), std::nullopt, true, true, true).isEmpty());
+}
+
+TEST_F(FileUtilTest, ListsInTheOrderTheFolderHandsOut)
+{
+    // Enough names, made out of name order, that a sorted listing cannot pass
+    // for the folder's own order on any common file system.
+    const QString presets = data + "/Presets";
+    QStringList made;
+    for (int i = 0; i < 24; ++i)
+        made << QStringLiteral("p%1.qup").arg((i * 7) % 24, 2, 10, QLatin1Char('0'));
+    for (const QString &name : made)
+        writeFile(presets + "/" + name);
+
+    QStringList listed;
+    for (const QUrl &url : KVFileUtil::getUrlsForDirectory(QUrl::fromLocalFile(presets), QStringList{"qup"}, false,
+                                                           true, false))
+        listed << url.fileName();
+    EXPECT_EQ(listed, inFolderOrder(presets, made));
 }
 
 struct DeleteCase

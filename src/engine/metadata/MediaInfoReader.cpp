@@ -1,11 +1,11 @@
 #include "engine/metadata/MediaInfoReader.h"
 
-#include <QFile>
 #include <QList>
 #include <QXmlStreamReader>
 
-#include <cstddef>
-#include <MediaInfoDLL/MediaInfoDLL_Static.h>
+#include <iterator>
+#include <string>
+#include <vector>
 
 namespace quillon {
 
@@ -87,83 +87,100 @@ MetaDictionary mediaInfoDictionaryFromReport(const QByteArray &utf8Report)
     return dict;
 }
 
-MediaInfoSession::MediaInfoSession(const QString &path)
+namespace {
+
+// Stream kinds as the library numbers them.
+enum Stream { General = 0, Video = 1, Audio = 2 };
+
+enum class Kind { Text, Number, Array, Other };
+
+struct Field
 {
-    handle_ = MediaInfoA_New();
-    if (!handle_)
-        return;
-    MediaInfoA_Option(handle_, "Internet", "No");
-    MediaInfoA_Option(handle_, "Output", "OLDXML");
-    MediaInfoA_Open(handle_, QFile::encodeName(path).constData());
+    const char *attribute; // null: used by the code below, not copied
+    Stream stream;
+    const char *parameter;
+    Kind kind;
+};
+
+// Every value asked of the library besides its report, in query order.
+constexpr Field kFields[] = {
+    {"kMDItemTitle", General, "Title", Kind::Text},
+    {"kMDItemAlbum", General, "Album", Kind::Text},
+    {"kMDItemAuthors", General, "Performer", Kind::Array},
+    {"kMDItemComposer", General, "Composer", Kind::Text},
+    {"kMDItemLyricist", General, "Lyricist", Kind::Text},
+    {"kMDItemMusicalGenre", General, "Genre", Kind::Text},
+    {"kMDItemComment", General, "Comment", Kind::Text},
+    {"kMDItemCopyright", General, "Copyright", Kind::Text},
+    {"kMDItemPublishers", General, "Publisher", Kind::Array},
+    {"kMDItemAudioEncodingApplication", General, "Encoded_Application", Kind::Text},
+    {"kMDItemAudioTrackNumber", General, "Track/Position", Kind::Number},
+    {"kMDItemTotalBitRate", General, "OverallBitRate", Kind::Number},
+    {"kMDItemAudioBitRate", Audio, "BitRate", Kind::Number},
+    {"kMDItemAudioChannelCount", Audio, "Channel(s)", Kind::Number},
+    {"kMDItemAudioSampleRate", Audio, "SamplingRate", Kind::Number},
+    {"kMDItemVideoBitRate", Video, "BitRate", Kind::Number},
+    {"kMDItemPixelWidth", Video, "Width", Kind::Number},
+    {"kMDItemPixelHeight", Video, "Height", Kind::Number},
+    {nullptr, General, "Duration", Kind::Other},
+    {nullptr, General, "Recorded_Date", Kind::Other},
+    {nullptr, Video, "Format", Kind::Other},
+    {nullptr, Audio, "Format", Kind::Other},
+};
+constexpr int kFieldCount = int(std::size(kFields));
+constexpr int kDuration = kFieldCount - 4;
+constexpr int kRecordedDate = kFieldCount - 3;
+constexpr int kVideoFormat = kFieldCount - 2;
+constexpr int kAudioFormat = kFieldCount - 1;
+
+const std::vector<std::string> &queries()
+{
+    static const std::vector<std::string> list = [] {
+        std::vector<std::string> out;
+        for (const Field &f : kFields)
+            out.push_back(std::to_string(int(f.stream)) + ':' + f.parameter);
+        return out;
+    }();
+    return list;
 }
 
-MediaInfoSession::~MediaInfoSession()
+} // namespace
+
+MediaInfoSession::MediaInfoSession(const QString &path, const std::atomic<bool> *cancel)
+    : answer_(MediaInfoHelperPool::shared().read(path, queries(), cancel))
 {
-    if (handle_)
-        MediaInfoA_Delete(handle_);
 }
+
+MediaInfoSession::~MediaInfoSession() = default;
 
 MetaDictionary MediaInfoSession::reportDictionary()
 {
-    if (!handle_)
+    if (answer_.outcome != MediaInfoHelperPool::Outcome::Read)
         return {};
-    // The library overwrites its answer with the next call: copy it now.
-    const char *report = MediaInfoA_Inform(handle_, 0);
-    return mediaInfoDictionaryFromReport(QByteArray(report ? report : ""));
-}
-
-QString MediaInfoSession::get(int streamKind, const char *parameter)
-{
-    const char *value = MediaInfoA_Get(handle_, static_cast<MediaInfo_stream_C>(streamKind), 0, parameter,
-                                       MediaInfo_Info_Text, MediaInfo_Info_Name);
-    return value ? QString::fromUtf8(value) : QString();
+    return mediaInfoDictionaryFromReport(QByteArray::fromStdString(answer_.report));
 }
 
 QVariantMap MediaInfoSession::platformAttributes()
 {
     QVariantMap out;
-    if (!handle_)
+    if (answer_.outcome != MediaInfoHelperPool::Outcome::Read || int(answer_.values.size()) != kFieldCount)
         return out;
-    enum Kind { Text, Number, Array };
-    struct Field
-    {
-        const char *attribute;
-        int stream;
-        const char *parameter;
-        Kind kind;
-    };
-    static const Field kFields[] = {
-        {"kMDItemTitle", MediaInfo_Stream_General, "Title", Text},
-        {"kMDItemAlbum", MediaInfo_Stream_General, "Album", Text},
-        {"kMDItemAuthors", MediaInfo_Stream_General, "Performer", Array},
-        {"kMDItemComposer", MediaInfo_Stream_General, "Composer", Text},
-        {"kMDItemLyricist", MediaInfo_Stream_General, "Lyricist", Text},
-        {"kMDItemMusicalGenre", MediaInfo_Stream_General, "Genre", Text},
-        {"kMDItemComment", MediaInfo_Stream_General, "Comment", Text},
-        {"kMDItemCopyright", MediaInfo_Stream_General, "Copyright", Text},
-        {"kMDItemPublishers", MediaInfo_Stream_General, "Publisher", Array},
-        {"kMDItemAudioEncodingApplication", MediaInfo_Stream_General, "Encoded_Application", Text},
-        {"kMDItemAudioTrackNumber", MediaInfo_Stream_General, "Track/Position", Number},
-        {"kMDItemTotalBitRate", MediaInfo_Stream_General, "OverallBitRate", Number},
-        {"kMDItemAudioBitRate", MediaInfo_Stream_Audio, "BitRate", Number},
-        {"kMDItemAudioChannelCount", MediaInfo_Stream_Audio, "Channel(s)", Number},
-        {"kMDItemAudioSampleRate", MediaInfo_Stream_Audio, "SamplingRate", Number},
-        {"kMDItemVideoBitRate", MediaInfo_Stream_Video, "BitRate", Number},
-        {"kMDItemPixelWidth", MediaInfo_Stream_Video, "Width", Number},
-        {"kMDItemPixelHeight", MediaInfo_Stream_Video, "Height", Number},
-    };
-    for (const Field &f : kFields) {
-        const QString value = get(f.stream, f.parameter);
+    auto get = [this](int index) { return QString::fromStdString(answer_.values[std::size_t(index)]); };
+    for (int i = 0; i < kFieldCount; ++i) {
+        const Field &f = kFields[i];
+        if (!f.attribute)
+            continue;
+        const QString value = get(i);
         if (value.isEmpty())
             continue;
         switch (f.kind) {
-        case Text:
+        case Kind::Text:
             out.insert(QLatin1String(f.attribute), value);
             break;
-        case Array:
+        case Kind::Array:
             out.insert(QLatin1String(f.attribute), value.split(QStringLiteral(" / ")));
             break;
-        case Number: {
+        case Kind::Number: {
             bool ok = false;
             const double number = value.toDouble(&ok);
             if (ok)
@@ -171,18 +188,20 @@ QVariantMap MediaInfoSession::platformAttributes()
                                                                                  : QVariant(number));
             break;
         }
+        case Kind::Other:
+            break;
         }
     }
     bool ok = false;
-    const double ms = get(MediaInfo_Stream_General, "Duration").toDouble(&ok);
+    const double ms = get(kDuration).toDouble(&ok);
     if (ok)
         out.insert(QStringLiteral("kMDItemDurationSeconds"), ms / 1000.0);
-    const QString year = get(MediaInfo_Stream_General, "Recorded_Date").left(4);
+    const QString year = get(kRecordedDate).left(4);
     if (year.size() == 4 && year.toInt() > 0)
         out.insert(QStringLiteral("kMDItemRecordingYear"), year.toInt());
     QStringList codecs;
-    for (int stream : {MediaInfo_Stream_Video, MediaInfo_Stream_Audio}) {
-        const QString format = get(stream, "Format");
+    for (int index : {kVideoFormat, kAudioFormat}) {
+        const QString format = get(index);
         if (!format.isEmpty() && !codecs.contains(format))
             codecs.append(format);
     }

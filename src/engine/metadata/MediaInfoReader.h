@@ -1,20 +1,24 @@
 #pragma once
 
 #include "engine/File.h"
+#include "engine/metadata/MediaInfoHelperPool.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QVariantMap>
 
+#include <atomic>
+
 namespace quillon {
 
-// One libmediainfo handle on one file: opened once, it answers the report
-// dictionary of the media step and the platform attributes of the same
-// file. The handle is deleted with the object.
+// One read of one file by the media helpers (MediaInfoHelperPool::shared()):
+// done once, it answers the report dictionary of the media step and the
+// platform attributes of the same file. A file the helper could not read in
+// its limits, or a cancelled read, answers nothing.
 class MediaInfoSession
 {
 public:
-    explicit MediaInfoSession(const QString &path);
+    explicit MediaInfoSession(const QString &path, const std::atomic<bool> *cancel = nullptr);
     ~MediaInfoSession();
     MediaInfoSession(const MediaInfoSession &) = delete;
     MediaInfoSession &operator=(const MediaInfoSession &) = delete;
@@ -26,10 +30,10 @@ public:
     // names, for what the library recognised in the file.
     QVariantMap platformAttributes();
 
-private:
-    QString get(int streamKind, const char *parameter);
+    MediaInfoHelperPool::Outcome outcome() const { return answer_.outcome; }
 
-    void *handle_ = nullptr;
+private:
+    MediaInfoHelperPool::Answer answer_;
 };
 
 // The dictionary of a report in the library's classic XML form. A report

@@ -42,6 +42,7 @@ int main(int argc, char *argv[])
             files->requestStop();
             files->waitForBatch(60000);
         }
+        window.saveWindowState();
         window.appDelegate()->applicationWillTerminate();
     });
     return app.exec();

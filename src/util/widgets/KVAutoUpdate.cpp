@@ -1,6 +1,7 @@
 #include "util/widgets/KVAutoUpdate.h"
 
 #include "util/ErrorLog.h"
+#include "util/widgets/KVAlert.h"
 #include "util/widgets/KVMenuUtil.h"
 
 #include <QCoreApplication>
@@ -29,6 +30,9 @@ void KVAutoUpdate::checkForUpdatesMenuItemClicked()
     const QMetaObject *meta = type.isValid() ? type.metaObject() : nullptr;
     if (!meta) {
         logError(QStringLiteral("Software update class not found: %1").arg(QString::fromLatin1(kUpdaterTypeName)));
+        KVAlert::showInfo(QStringLiteral("Updates come with your system's packages."),
+                          QStringLiteral("Quillon is updated by your distribution's package manager, together "
+                                         "with the rest of your system's software."));
         return;
     }
     // Each step is skipped quietly when the updater does not offer it.

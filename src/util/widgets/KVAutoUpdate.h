@@ -5,8 +5,8 @@ class QAction;
 namespace quillon {
 
 // The "Check for Updates..." item of the application menu. The distribution's
-// packages update the program, so normally no updater is registered and a
-// click only logs that none was found.
+// packages update the program, so normally no updater is registered: a click
+// logs that none was found and tells the user where updates come from.
 class KVAutoUpdate
 {
 public:

@@ -2,10 +2,12 @@
 #include "util/widgets/KVMenuUtil.h"
 #include "util/widgets/KVWindowUtil.h"
 
+#include "ModalAnswer.h"
 #include "util/LogCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -13,6 +15,8 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -85,7 +89,7 @@ TEST(KVMenuUtilTest, BuildsAMenuTreeFromAProfileFolder)
     EXPECT_TRUE(missing->actions().isEmpty());
 }
 
-TEST(KVMenuUtilTest, CheckForUpdatesBecomesTheFourthItemAndOnlyLogs)
+TEST(KVMenuUtilTest, CheckForUpdatesBecomesTheFourthItemLogsAndPointsToThePackages)
 {
     EXPECT_EQ(KVWindowUtil::appWindow(), nullptr);
     EXPECT_EQ(KVMenuUtil::appMenu(), nullptr);
@@ -114,9 +118,22 @@ TEST(KVMenuUtilTest, CheckForUpdatesBecomesTheFourthItemAndOnlyLogs)
     EXPECT_EQ(app->actions().at(4)->text(), "Quit Quillon");
 
     LogCapture log;
+    QString shown;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    answerNextModal([&](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        ASSERT_TRUE(box);
+        shown = box->text();
+        icon = box->icon();
+        box->buttons().first()->click();
+    });
     check->trigger();
-    ASSERT_EQ(log.lines().size(), 1);
-    EXPECT_TRUE(log.lines().first().startsWith("ERROR: "));
+    // The offscreen platform logs notes of its own when the alert shows.
+    const QStringList errors = log.lines().filter(QRegularExpression("^ERROR: "));
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors.first().contains("Software update class not found"));
+    EXPECT_EQ(shown, "Updates come with your system's packages.");
+    EXPECT_EQ(icon, QMessageBox::Information);
 
     // Past the end the item is appended.
     QAction *last = KVMenuUtil::addMenuItemToAppMenu("Last", nullptr, {}, 99);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
 
@@ -19,3 +21,21 @@ inline void answerNextModal(std::function<void(QWidget *)> answer, int attempts 
             answerNextModal(std::move(answer), attempts - 1);
     });
 }
+
+namespace quillon::testing {
+
+// What an alert showed; `shown` stays false when none opened.
+struct SeenAlert {
+    bool shown = false;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QString text;
+    QString informative;
+};
+
+// What an open alert shows, read before its button is pressed.
+inline SeenAlert readAlert(QMessageBox *box)
+{
+    return {true, box->icon(), box->text(), box->informativeText()};
+}
+
+} // namespace quillon::testing

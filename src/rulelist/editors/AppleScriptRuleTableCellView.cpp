@@ -1,0 +1,158 @@
+#include "rulelist/editors/AppleScriptRuleTableCellView.h"
+
+#include "engine/rules/RenamingRuleAppleScript.h"
+#include "rulelist/OptionBinding.h"
+#include "rulelist/RuleOptionBinder.h"
+#include "rulelist/editors/AppleScriptSyntaxHighlighter.h"
+#include "ui_AppleScriptRuleTableCellView.h"
+
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QMetaMethod>
+#include <QPlainTextEdit>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+namespace quillon {
+
+namespace {
+
+constexpr int kStatusImageSize = 16;
+constexpr int kStatusPollMs = 250;
+const QString kCodeOption = QStringLiteral("appleScriptCode");
+const QString kCheckImageOption = QStringLiteral("no_observe_checkImage");
+
+// The code as the rule stores it: lines ended by line feeds, every other
+// character (no-break spaces included) as typed.
+QString codeOf(const QPlainTextEdit *edit)
+{
+    QString code = edit->document()->toRawText();
+    code.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return code;
+}
+
+// The code travels through the binder's list binding as a list of one text.
+ValueTransformer codeAsOneItemList()
+{
+    return ValueTransformer([](const QVariant &code) { return QVariant(QStringList{RenamingRule::textValue(code)}); },
+                            [](const QVariant &list) { return QVariant(list.toStringList().value(0)); });
+}
+
+} // namespace
+
+AppleScriptRuleTableCellView::AppleScriptRuleTableCellView(QWidget *parent)
+    : RuleTableCellView(parent), ui_(std::make_unique<Ui::AppleScriptRuleTableCellView>())
+{
+    auto *content = new QWidget(editorArea());
+    ui_->setupUi(content);
+    auto *area = new QVBoxLayout(editorArea());
+    area->setContentsMargins(0, 0, 0, 0);
+    area->addWidget(content);
+
+    QPlainTextEdit *code = ui_->appleScriptCode;
+    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    code->setFont(fixed);
+    code->setTabStopDistance(4 * QFontMetricsF(fixed).horizontalAdvance(QLatin1Char(' ')));
+    highlighter_ = new AppleScriptSyntaxHighlighter(code->document());
+
+    RuleOptionBinder::Options asList;
+    asList.transformer = codeAsOneItemList();
+    OptionBinding *binding = binder().bindTextList(
+        code, kCodeOption, [code] { return QStringList{codeOf(code)}; },
+        [code](const QStringList &list) {
+            // A load shows the stored code; an equal text keeps the cursor and undo steps.
+            const QString stored = list.value(0);
+            if (codeOf(code) != stored)
+                code->setPlainText(stored);
+        },
+        asList);
+    // Every keystroke writes; showing the code blocks this signal.
+    connect(code, &QPlainTextEdit::textChanged, binding, &OptionBinding::writeCurrent);
+
+    binder().bindDisplay(ui_->no_observe_checkImage, QStringLiteral("image"), kCheckImageOption,
+                         [this](const QVariant &) { refreshStatusImage(); });
+    statusTimer_.setInterval(kStatusPollMs);
+    connect(&statusTimer_, &QTimer::timeout, this, &AppleScriptRuleTableCellView::refreshStatusImage);
+    ui_->no_observe_checkImage->installEventFilter(this);
+
+    connect(ui_->verifyAppleScriptBtn, &QAbstractButton::clicked, this,
+            [this] { Q_EMIT verifyAppleScriptBtnClicked(this); });
+    const auto forward = [this](QAbstractButton *button, void (AppleScriptRuleTableCellView::*signal)(QAbstractButton *)) {
+        button->setEnabled(false);
+        connect(button, &QAbstractButton::clicked, this, [this, button, signal] { Q_EMIT(this->*signal)(button); });
+    };
+    forward(ui_->saveProfileRegExAppleScriptBtn, &AppleScriptRuleTableCellView::saveProfileRegExAppleScriptBtnClicked);
+    forward(ui_->browseProfilesRegExAppleScriptBtn,
+            &AppleScriptRuleTableCellView::browseProfilesRegExAppleScriptBtnClicked);
+    forward(ui_->shareProfileRegExAppleScriptBtn, &AppleScriptRuleTableCellView::shareProfileRegExAppleScriptBtnClicked);
+    forward(ui_->refreshProfilesBtn, &AppleScriptRuleTableCellView::refreshProfilesBtnClicked);
+}
+
+AppleScriptRuleTableCellView::~AppleScriptRuleTableCellView() = default;
+
+QPlainTextEdit *AppleScriptRuleTableCellView::codeEditorView() const { return ui_->appleScriptCode; }
+QLabel *AppleScriptRuleTableCellView::checkImageView() const { return ui_->no_observe_checkImage; }
+QAbstractButton *AppleScriptRuleTableCellView::verifyAppleScriptBtn() const { return ui_->verifyAppleScriptBtn; }
+QAbstractButton *AppleScriptRuleTableCellView::saveProfileBtn() const { return ui_->saveProfileRegExAppleScriptBtn; }
+QAbstractButton *AppleScriptRuleTableCellView::browseProfilesBtn() const
+{
+    return ui_->browseProfilesRegExAppleScriptBtn;
+}
+QAbstractButton *AppleScriptRuleTableCellView::shareProfileBtn() const { return ui_->shareProfileRegExAppleScriptBtn; }
+QAbstractButton *AppleScriptRuleTableCellView::refreshProfilesBtn() const { return ui_->refreshProfilesBtn; }
+
+QIcon AppleScriptRuleTableCellView::statusImage(const QString &name)
+{
+    if (name != RenamingRuleAppleScript::kImageOK && name != RenamingRuleAppleScript::kImageError)
+        return {};
+    return QIcon(QStringLiteral(":/images/%1.svg").arg(name));
+}
+
+void AppleScriptRuleTableCellView::refreshStatusImage()
+{
+    const RenamingRulePtr rule = objectValue();
+    const QString name = rule ? RenamingRule::textValue(rule->option(kCheckImageOption)) : QString();
+    if (shownStatus_ && *shownStatus_ == name)
+        return;
+    shownStatus_ = name;
+    const QIcon image = statusImage(name);
+    ui_->no_observe_checkImage->setPixmap(image.isNull() ? QPixmap() : image.pixmap(kStatusImageSize));
+    ui_->no_observe_checkImage->setToolTip(name == RenamingRuleAppleScript::kImageError
+                                               ? tr("The script failed in the last preview")
+                                               : tr("The script ran without error in the last preview"));
+}
+
+void AppleScriptRuleTableCellView::connectNotify(const QMetaMethod &signal)
+{
+    RuleTableCellView::connectNotify(signal);
+    if (!ui_)
+        return;
+    const std::pair<QMetaMethod, QAbstractButton *> seams[] = {
+        {QMetaMethod::fromSignal(&AppleScriptRuleTableCellView::saveProfileRegExAppleScriptBtnClicked),
+         ui_->saveProfileRegExAppleScriptBtn},
+        {QMetaMethod::fromSignal(&AppleScriptRuleTableCellView::browseProfilesRegExAppleScriptBtnClicked),
+         ui_->browseProfilesRegExAppleScriptBtn},
+        {QMetaMethod::fromSignal(&AppleScriptRuleTableCellView::shareProfileRegExAppleScriptBtnClicked),
+         ui_->shareProfileRegExAppleScriptBtn},
+        {QMetaMethod::fromSignal(&AppleScriptRuleTableCellView::refreshProfilesBtnClicked), ui_->refreshProfilesBtn},
+    };
+    for (const auto &[seam, button] : seams) {
+        if (signal == seam)
+            button->setEnabled(true);
+    }
+}
+
+bool AppleScriptRuleTableCellView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui_->no_observe_checkImage) {
+        if (event->type() == QEvent::Show) {
+            refreshStatusImage();
+            statusTimer_.start();
+        } else if (event->type() == QEvent::Hide) {
+            statusTimer_.stop();
+        }
+    }
+    return RuleTableCellView::eventFilter(watched, event);
+}
+
+} // namespace quillon

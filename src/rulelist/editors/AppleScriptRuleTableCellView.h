@@ -1,0 +1,71 @@
+#pragma once
+
+#include "rulelist/RuleTableCellView.h"
+
+#include <QIcon>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+
+class QAbstractButton;
+class QLabel;
+class QPlainTextEdit;
+
+namespace Ui {
+class AppleScriptRuleTableCellView;
+}
+
+namespace quillon {
+
+class AppleScriptSyntaxHighlighter;
+
+// Editor row of the AppleScript rule: a coloured code editor whose every
+// keystroke writes the rule's code, the status image of the last run, the
+// verify button and the profile buttons.
+class AppleScriptRuleTableCellView : public RuleTableCellView
+{
+    Q_OBJECT
+
+public:
+    explicit AppleScriptRuleTableCellView(QWidget *parent = nullptr);
+    ~AppleScriptRuleTableCellView() override;
+
+    QPlainTextEdit *codeEditorView() const;
+    AppleScriptSyntaxHighlighter *highlighter() const { return highlighter_; }
+    QLabel *checkImageView() const;
+    QAbstractButton *verifyAppleScriptBtn() const;
+    QAbstractButton *saveProfileBtn() const;
+    QAbstractButton *browseProfilesBtn() const;
+    QAbstractButton *shareProfileBtn() const;
+    QAbstractButton *refreshProfilesBtn() const;
+
+    // The picture of a status image name ("AppleScriptOK", "AppleScriptError");
+    // null for any other name.
+    static QIcon statusImage(const QString &name);
+
+    // The status of the rule's last run, which a pass sets without notifying,
+    // is shown again after each edit here and while the row is shown.
+    void refreshStatusImage();
+
+Q_SIGNALS:
+    void verifyAppleScriptBtnClicked(quillon::RuleTableCellView *view);
+    // The profile actions. Each button is switched on once its signal has a
+    // receiver, so an unconnected one never looks as if it did something.
+    void saveProfileRegExAppleScriptBtnClicked(QAbstractButton *sender);
+    void browseProfilesRegExAppleScriptBtnClicked(QAbstractButton *sender);
+    void shareProfileRegExAppleScriptBtnClicked(QAbstractButton *sender);
+    void refreshProfilesBtnClicked(QAbstractButton *sender);
+
+protected:
+    void connectNotify(const QMetaMethod &signal) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    std::unique_ptr<Ui::AppleScriptRuleTableCellView> ui_;
+    AppleScriptSyntaxHighlighter *highlighter_ = nullptr;
+    QTimer statusTimer_;
+    std::optional<QString> shownStatus_;
+};
+
+} // namespace quillon
