@@ -76,7 +76,7 @@ struct WorkerPool::Impl
     bool stopping = false;
     std::atomic<int> limit{0};
 
-    int poolSize() const { return std::max({1, QThread::idealThreadCount(), limit.load()}); }
+    int poolSize() const { return std::max({1, 2 * QThread::idealThreadCount(), limit.load()}); }
 
     void run()
     {
@@ -134,6 +134,12 @@ int WorkerPool::threadCount() const
     return limit > 0 ? limit : std::max(1, QThread::idealThreadCount());
 }
 
+int WorkerPool::waitingThreadCount() const
+{
+    const int limit = d->limit.load();
+    return limit > 0 ? limit : std::max(1, 2 * QThread::idealThreadCount());
+}
+
 void WorkerPool::setThreadLimit(int threads)
 {
     d->limit = std::max(0, threads);
@@ -141,9 +147,14 @@ void WorkerPool::setThreadLimit(int threads)
 
 void WorkerPool::forEachSlice(qsizetype count, qsizetype minSliceSize, const SliceBody &body)
 {
+    forEachSlice(count, minSliceSize, body, threadCount());
+}
+
+void WorkerPool::forEachSlice(qsizetype count, qsizetype minSliceSize, const SliceBody &body, int threadsWanted)
+{
     if (count <= 0)
         return;
-    const qsizetype threads = threadCount();
+    const qsizetype threads = std::max(1, threadsWanted);
     const qsizetype slices = std::min(count / std::max<qsizetype>(minSliceSize, 1), threads * kSlicesPerThread);
     if (threads < 2 || slices < 2) {
         body(0, count);

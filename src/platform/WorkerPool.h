@@ -25,6 +25,9 @@ public:
     // Threads one job may use, the calling thread included: the limit when
     // one is set, else one per core.
     int threadCount() const;
+    // Threads for a job whose items mostly wait (on helper processes, the
+    // disk): the limit when one is set, else two per core.
+    int waitingThreadCount() const;
     // 0 lifts the limit.
     void setThreadLimit(int threads);
 
@@ -35,6 +38,8 @@ public:
     // once; a count below twice `minSliceSize` runs as one slice on the
     // calling thread.
     void forEachSlice(qsizetype count, qsizetype minSliceSize, const SliceBody &body);
+    // The same on at most `threads` threads, the calling one included.
+    void forEachSlice(qsizetype count, qsizetype minSliceSize, const SliceBody &body, int threads);
 
     // Starts `task` on a pool thread and returns at once.
     void start(std::function<void()> task);
