@@ -1,9 +1,12 @@
 // Adding a tree of 100,000 empty files in mode 1 (files in folders and
 // subfolders): listing, duplicate test against the list and metadata; and
 // a tree of 10,000 small media files, where the media details dominate.
+#include "BenchPhoto.h"
+#include "BenchThreads.h"
 #include "engine/MetadataTestSupport.h"
 #include "mainwindow/FilesAdder.h"
 #include "platform/UserDefaults.h"
+#include "platform/WorkerPool.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,6 +22,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -77,6 +81,9 @@ void BM_AddTreeMode1(benchmark::State &state)
     const QSet<QString> listed = {FilesAdder::urlKey(QUrl::fromLocalFile(QStringLiteral("/elsewhere/x")))};
     double heldMB = 0;
     qsizetype added = 0;
+    const bench::PoolThreads threads(state);
+    state.SetLabel(std::string(threads.label()) + ", reads on "
+                   + std::to_string(WorkerPool::shared().waitingThreadCount()));
     for (auto _ : state) {
         const double before = heapInUseMB();
         std::optional<FileList> files = FilesAdder(cancel).collect({url}, FilesAddMode::FilesInFoldersRecursive, listed);
@@ -88,7 +95,8 @@ void BM_AddTreeMode1(benchmark::State &state)
     state.counters["heldMB"] = heldMB;
     state.counters["peakRssMB"] = peakRssMB();
 }
-BENCHMARK(BM_AddTreeMode1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_AddTreeMode1)->Apply([](auto *b) { bench::threadVariants(b, {kFolders * kFilesPerFolder}); })
+    ->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 } // namespace quillon
@@ -170,6 +178,73 @@ void BM_AddMediaTreeMode1(benchmark::State &state)
     state.counters["peakRssMB"] = peakRssMB();
 }
 BENCHMARK(BM_AddMediaTreeMode1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+} // namespace quillon
+
+namespace quillon {
+namespace {
+
+// 10 folders of 1,000 copies of one file, made once per run and content.
+QString copiesTree(const char *name, const QByteArray &bytes, const char *extension)
+{
+    static std::map<std::string, std::unique_ptr<QTemporaryDir>> made;
+    std::unique_ptr<QTemporaryDir> &dir = made[name];
+    if (!dir) {
+        dir = std::make_unique<QTemporaryDir>();
+        for (int d = 0; d < 10; ++d) {
+            const QString folder = QStringLiteral("%1/%2 %3").arg(dir->path()).arg(QLatin1String(name)).arg(d);
+            QDir().mkpath(folder);
+            for (int n = 0; n < 1000; ++n) {
+                QFile f(QStringLiteral("%1/item %2.%3").arg(folder).arg(n, 4, 10, QLatin1Char('0')).arg(QLatin1String(extension)));
+                f.open(QIODevice::WriteOnly);
+                f.write(bytes);
+            }
+        }
+    }
+    return dir->path();
+}
+
+// Adding a tree of copies in mode 1, on the threads of the variant.
+void addCopies(benchmark::State &state, const QString &root, const QString &key)
+{
+    UserDefaults::standard().setStore(nullptr);
+    UserDefaults::standard().registerDefaults(UserDefaults::registeredDefaultValues());
+    const QUrl url = QUrl::fromLocalFile(root);
+    std::atomic<bool> cancel{false};
+    const bench::PoolThreads threads(state);
+    qsizetype added = 0, withKey = 0;
+    for (auto _ : state) {
+        std::optional<FileList> files = FilesAdder(cancel).collect({url}, FilesAddMode::FilesInFoldersRecursive, {});
+        added = files ? files->size() : 0;
+        withKey = 0;
+        for (const FilePtr &file : files.value_or(FileList{}))
+            withKey += file->meta() && file->meta()->contains(key);
+        benchmark::DoNotOptimize(files);
+    }
+    state.counters["items"] = double(added);
+    state.counters["withValues"] = double(withKey);
+    state.SetLabel(std::string(threads.label()) + ", reads on "
+                   + std::to_string(WorkerPool::shared().waitingThreadCount()));
+}
+
+void BM_AddMp3Copies(benchmark::State &state)
+{
+    QFile f(test::mediaFixture("tagged.mp3"));
+    f.open(QIODevice::ReadOnly);
+    static const QString root = copiesTree("mp3", f.readAll(), "mp3");
+    addCopies(state, root, QStringLiteral("Format"));
+}
+BENCHMARK(BM_AddMp3Copies)->Apply([](auto *b) { bench::threadVariants(b, {10000}); })
+    ->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_AddExifPhotoCopies(benchmark::State &state)
+{
+    static const QString root = copiesTree("photo", bench::photoWithExif(), "JPG");
+    addCopies(state, root, QStringLiteral("Manufacturer"));
+}
+BENCHMARK(BM_AddExifPhotoCopies)->Apply([](auto *b) { bench::threadVariants(b, {10000}); })
+    ->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 } // namespace quillon

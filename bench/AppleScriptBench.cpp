@@ -1,3 +1,4 @@
+#include "BenchThreads.h"
 #include "engine/PreviewPass.h"
 #include "engine/rules/RenamingRuleAppleScript.h"
 #include "platform/applescript/AppleScript.h"
@@ -8,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
 
 using namespace quillon;
 
@@ -40,12 +42,13 @@ void previewPass(benchmark::State &state, const QString &code)
     auto rule = std::make_shared<RenamingRuleAppleScript>();
     rule->setAppleScriptCode(code);
     const RuleList rules{rule};
+    const bench::PoolThreads threads(state);
     for (auto _ : state) {
         const qint64 errors = PreviewPass::run(files, rules, QStringLiteral("-"));
         benchmark::DoNotOptimize(errors);
     }
     state.SetItemsProcessed(state.iterations() * files.size());
-    state.SetLabel(files.first()->lastRuleResults().last().toStdString());
+    state.SetLabel(std::string(threads.label()) + ", " + files.first()->lastRuleResults().last().toStdString());
 }
 
 void BM_AppleScriptPreviewPass(benchmark::State &state)
@@ -70,6 +73,6 @@ void BM_AppleScriptEndlessLoopOneItem(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_AppleScriptPreviewPass)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AppleScriptPreviewPassDelimiters)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AppleScriptPreviewPass)->Apply([](auto *b) { bench::threadVariants(b, {10000}); })->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AppleScriptPreviewPassDelimiters)->Apply([](auto *b) { bench::threadVariants(b, {10000}); })->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AppleScriptEndlessLoopOneItem)->Unit(benchmark::kMillisecond);

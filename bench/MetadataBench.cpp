@@ -1,15 +1,12 @@
 // addMetaData over folders of plain files, EXIF photos and media files.
-#include "engine/ExifBuilder.h"
+#include "BenchPhoto.h"
 #include "engine/File.h"
 #include "engine/MetadataTestSupport.h"
 #include "platform/UserDefaults.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QBuffer>
 #include <QFile>
-#include <QImage>
-#include <QPainter>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -19,49 +16,11 @@
 namespace quillon {
 namespace {
 
-using test::TiffBuilder;
-
 void useDefaults()
 {
     // libmediainfo reads paths in the character type's encoding.
     std::setlocale(LC_CTYPE, "C.UTF-8");
     test::useRegisteredDefaults();
-}
-
-// A small real photo-like JPEG (encoded by Qt) with a camera EXIF block
-// inserted after its start-of-image marker.
-QByteArray photoWithExif()
-{
-    QImage image(320, 240, QImage::Format_RGB32);
-    QPainter painter(&image);
-    QLinearGradient gradient(0, 0, 320, 240);
-    gradient.setColorAt(0, QColor(30, 90, 160));
-    gradient.setColorAt(1, QColor(230, 180, 60));
-    painter.fillRect(image.rect(), gradient);
-    painter.setPen(Qt::white);
-    for (int i = 0; i < 40; ++i)
-        painter.drawEllipse(QPoint((i * 37) % 320, (i * 53) % 240), 8 + i % 13, 5 + i % 7);
-    painter.end();
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 80);
-
-    TiffBuilder t(false);
-    t.ascii(TiffBuilder::Ifd0, 0x010F, "Canon")
-        .ascii(TiffBuilder::Ifd0, 0x0110, "EOS 5D")
-        .ascii(TiffBuilder::Ifd0, 0x0132, "2016:03:07 14:05:09")
-        .shorts(TiffBuilder::Ifd0, 0x0112, {1})
-        .rationals(TiffBuilder::Exif, 0x829A, {{1, 250}})
-        .rationals(TiffBuilder::Exif, 0x829D, {{28, 10}})
-        .shorts(TiffBuilder::Exif, 0x8827, {400})
-        .ascii(TiffBuilder::Exif, 0x9003, "2016:03:07 14:05:09")
-        .ascii(TiffBuilder::Exif, 0x9004, "2016:03:07 14:05:09")
-        .longs(TiffBuilder::Exif, 0xA002, {320})
-        .longs(TiffBuilder::Exif, 0xA003, {240})
-        .byte(TiffBuilder::Gps, 1, 'N')
-        .rationals(TiffBuilder::Gps, 2, {{48, 1}, {51, 1}, {2400, 100}});
-    return jpeg.left(2) + test::segment(0xE1, t.app1Body()) + jpeg.mid(2);
 }
 
 // A folder of count files made by contentOf(i), kept for the whole run.
@@ -110,7 +69,7 @@ void BM_AddMetaDataPlainFiles(benchmark::State &state)
 
 void BM_AddMetaDataExifPhotos(benchmark::State &state)
 {
-    static const QByteArray photo = photoWithExif();
+    static const QByteArray photo = bench::photoWithExif();
     static const Corpus corpus(10000, [](int i) { return std::pair{QStringLiteral("IMG_%1.JPG").arg(i), photo}; });
     runOver(state, corpus);
 }

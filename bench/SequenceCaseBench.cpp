@@ -1,5 +1,6 @@
 // The preview pass with Add Sequence and Convert Case over a large folder:
 // numbering is done once per pass, so the pass stays linear in the items.
+#include "BenchThreads.h"
 #include "engine/PreviewPass.h"
 #include "engine/rules/RenamingRuleAddSequence.h"
 #include "engine/rules/RenamingRuleConvertCase.h"
@@ -39,6 +40,8 @@ RuleList sequenceAndCase()
 void previewPass(benchmark::State &state, const RuleList &rules)
 {
     const FileList &listed = listingOf(int(state.range(0)));
+    const bench::PoolThreads threads(state);
+    state.SetLabel(threads.label());
     for (auto _ : state) {
         FileList files = listed;
         const qint64 errors = PreviewPass::run(files, rules, QStringLiteral("-"));
@@ -61,5 +64,5 @@ void BM_SequencePreviewPass(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_SequenceAndCasePreviewPass)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SequencePreviewPass)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SequenceAndCasePreviewPass)->Apply([](auto *b) { bench::threadVariants(b, {10000, 100000}); })->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SequencePreviewPass)->Apply([](auto *b) { bench::threadVariants(b, {10000, 100000}); })->Unit(benchmark::kMillisecond);

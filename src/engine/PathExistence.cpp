@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <vector>
 
 namespace quillon {
@@ -43,16 +44,45 @@ quint64 hashOf(QStringView name)
     return h.value();
 }
 
-// Entry names are UTF-8 bytes; ASCII ones are hashed without decoding.
+// Entry names are UTF-8 bytes, hashed as the UTF-16 code units they decode
+// to; a name that is not well-formed UTF-8 is decoded as QString does it.
 quint64 hashOfEntry(const char *name)
 {
     NameHash h;
-    const char *p = name;
-    for (; *p && static_cast<unsigned char>(*p) < 0x80; ++p)
-        h.add(char16_t(static_cast<unsigned char>(*p)));
-    if (!*p)
-        return h.value();
-    return hashOf(QString::fromUtf8(name));
+    const auto *p = reinterpret_cast<const unsigned char *>(name);
+    while (*p) {
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            h.add(char16_t(c));
+            ++p;
+            continue;
+        }
+        int extra;
+        char32_t cp, min;
+        if ((c & 0xE0) == 0xC0)
+            extra = 1, cp = c & 0x1F, min = 0x80;
+        else if ((c & 0xF0) == 0xE0)
+            extra = 2, cp = c & 0x0F, min = 0x800;
+        else if ((c & 0xF8) == 0xF0)
+            extra = 3, cp = c & 0x07, min = 0x10000;
+        else
+            return hashOf(QString::fromUtf8(name));
+        for (int i = 1; i <= extra; ++i) {
+            if ((p[i] & 0xC0) != 0x80)
+                return hashOf(QString::fromUtf8(name));
+            cp = (cp << 6) | (p[i] & 0x3F);
+        }
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return hashOf(QString::fromUtf8(name));
+        if (cp >= 0x10000) {
+            h.add(QChar::highSurrogate(cp));
+            h.add(QChar::lowSurrogate(cp));
+        } else {
+            h.add(char16_t(cp));
+        }
+        p += extra + 1;
+    }
+    return h.value();
 }
 
 } // namespace
@@ -64,7 +94,10 @@ public:
 
     QString path_;
     int names_ = 0;
-    bool listed_ = false;
+    // Listed on first use by whichever thread gets there first; while it
+    // lists, the other threads ask the disk themselves instead of waiting.
+    enum State { Unlisted, Listing, Listed };
+    std::atomic<int> state_{Unlisted};
     bool listingValid_ = false;
 
     // The listing as a flat table of name hashes; bit 0 of an entry says it
@@ -96,7 +129,8 @@ public:
 
     void list()
     {
-        listed_ = true;
+        if (path_.contains(QChar(u'\0')))
+            return;
         const QByteArray encoded = QFile::encodeName(path_.isEmpty() ? QStringLiteral(".") : path_);
         DIR *dir = ::opendir(encoded.constData());
         if (!dir)
@@ -123,6 +157,8 @@ namespace {
 
 bool statExists(const QString &path)
 {
+    if (path.isEmpty() || path.contains(QChar(u'\0')))
+        return false;
     struct stat st;
     return ::stat(QFile::encodeName(path).constData(), &st) == 0;
 }
@@ -147,14 +183,38 @@ void PathExistence::addExpectedNames(Folder *folder, int names)
     folder->names_ += names;
 }
 
+const QString &PathExistence::path(const Folder *folder)
+{
+    return folder->path_;
+}
+
+namespace {
+
+// A name that a listing can answer for: one path component, no NUL.
+bool isListableName(const QString &name)
+{
+    if (name.isEmpty())
+        return false;
+    for (QChar c : name) {
+        if (c == u'/' || c == u'\0')
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool PathExistence::exists(Folder *folder, const QString &name, const QString &path, bool confirmHit)
 {
-    if (path.isEmpty() || path.contains(QChar(u'\0')))
-        return false;
-    if (!folder || folder->names_ < kListingThreshold || name.isEmpty() || name.contains(QChar(u'/')))
+    if (!folder || folder->names_ < kListingThreshold || !isListableName(name))
         return statExists(path);
-    if (!folder->listed_)
+    int state = folder->state_.load(std::memory_order_acquire);
+    if (state == Folder::Unlisted && folder->state_.compare_exchange_strong(state, Folder::Listing)) {
         folder->list();
+        folder->state_.store(state = Folder::Listed, std::memory_order_release);
+    }
+    if (state != Folder::Listed)
+        return statExists(path);
     if (!folder->listingValid_)
         return statExists(path);
     const quint64 entry = folder->find(hashOf(name));

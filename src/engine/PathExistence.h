@@ -14,7 +14,9 @@ namespace quillon {
 // Existence tests for one preview pass. A folder that many tested paths share
 // is listed once and answered from the listing (with a stat only for symbolic
 // links and entries of unknown type); other paths get a stat each. Every new
-// instance looks at the disk afresh.
+// instance looks at the disk afresh. Once every folder has been made and its
+// names announced, exists() may be called from several threads at once; a
+// thread that finds a folder being listed by another stats instead of waiting.
 class PathExistence
 {
 public:
@@ -25,6 +27,7 @@ public:
 
     // The folder's handle, made on first use.
     Folder *folder(const QString &path);
+    static const QString &path(const Folder *folder);
     // Announces that `names` more names in the folder will be tested.
     void addExpectedNames(Folder *folder, int names);
 

@@ -5,11 +5,14 @@
 #include "platform/TextSearch.h"
 #include "platform/UserDefaults.h"
 #include "platform/Whitespace.h"
+#include "platform/WorkerPool.h"
 
 #include <QHash>
 
 #include <algorithm>
-
+#include <atomic>
+#include <iterator>
+#include <mutex>
 #include <vector>
 
 namespace quillon {
@@ -39,6 +42,97 @@ bool caseOnlyDestinationIsOwnItem(const QString &itemPath, const QString &destin
         return true;
     const auto itemId = PathExistence::identity(itemPath);
     return itemId && *itemId == *destinationId;
+}
+
+// Items in a row that lie in one folder.
+struct FolderRun
+{
+    qsizetype begin = 0;
+    qsizetype end = 0;
+    QString path;
+};
+
+// The runs of the list, found on several threads; each item gets its list
+// index hint on the way.
+std::vector<FolderRun> folderRuns(const FileList &list)
+{
+    std::vector<std::vector<FolderRun>> perSlice;
+    std::mutex mutex;
+    WorkerPool::shared().forEachSlice(list.size(), PreviewPass::kMinItemsPerSlice, [&](qsizetype begin, qsizetype end) {
+        std::vector<FolderRun> runs;
+        for (qsizetype i = begin; i < end; ++i) {
+            File &file = *list[i];
+            file.setListIndexHint(i);
+            const QString &itemPath = file.resourceUrlPath();
+            // Neighbours in the list usually share their folder.
+            const qsizetype slash = itemPath.lastIndexOf(QChar(u'/'));
+            if (!runs.empty() && slash > 0 && QStringView(itemPath).first(slash) == runs.back().path) {
+                runs.back().end = i + 1;
+                continue;
+            }
+            QString folder = path::deletingLastPathComponent(itemPath);
+            if (!runs.empty() && folder == runs.back().path)
+                runs.back().end = i + 1;
+            else
+                runs.push_back({i, i + 1, std::move(folder)});
+        }
+        std::lock_guard<std::mutex> lock(mutex);
+        perSlice.push_back(std::move(runs));
+    });
+    // Slices finish in any order.
+    std::sort(perSlice.begin(), perSlice.end(),
+              [](const auto &a, const auto &b) { return a.front().begin < b.front().begin; });
+    std::vector<FolderRun> runs;
+    for (std::vector<FolderRun> &slice : perSlice)
+        runs.insert(runs.end(), std::make_move_iterator(slice.begin()), std::make_move_iterator(slice.end()));
+    return runs;
+}
+
+// Marks the items whose destination another item shares: the items are put
+// into buckets by the hash of their destination, and each bucket is sorted
+// and compared within runs of equal hashes, several buckets at once.
+std::vector<unsigned char> sharedDestinations(const FileList &list, const std::vector<unsigned char> &gone,
+                                              const std::vector<size_t> &hashes)
+{
+    constexpr int kBucketBits = 8;
+    constexpr size_t kBuckets = size_t(1) << kBucketBits;
+    const qsizetype count = list.size();
+    auto bucketOf = [](size_t hash) { return hash >> (sizeof(size_t) * 8 - kBucketBits); };
+    std::vector<size_t> starts(kBuckets + 1, 0);
+    for (qsizetype i = 0; i < count; ++i) {
+        if (!gone[i])
+            ++starts[bucketOf(hashes[i]) + 1];
+    }
+    for (size_t b = 0; b < kBuckets; ++b)
+        starts[b + 1] += starts[b];
+    std::vector<std::pair<size_t, qsizetype>> byHash(starts[kBuckets]);
+    std::vector<size_t> filled(starts.begin(), starts.end() - 1);
+    for (qsizetype i = 0; i < count; ++i) {
+        if (!gone[i])
+            byHash[filled[bucketOf(hashes[i])]++] = {hashes[i], i};
+    }
+    std::vector<unsigned char> shared(count, 0);
+    // Several threads only where a slice of buckets holds enough items.
+    const qsizetype minBuckets = qsizetype(kBuckets) * 8 * PreviewPass::kMinItemsPerSlice / std::max<qsizetype>(count, 1);
+    WorkerPool::shared().forEachSlice(qsizetype(kBuckets), std::max<qsizetype>(minBuckets, 1), [&](qsizetype first, qsizetype last) {
+        for (qsizetype b = first; b < last; ++b) {
+            const auto begin = byHash.begin() + qsizetype(starts[b]), end = byHash.begin() + qsizetype(starts[b + 1]);
+            std::sort(begin, end);
+            for (auto run = begin; run != end;) {
+                auto runEnd = run + 1;
+                while (runEnd != end && runEnd->first == run->first)
+                    ++runEnd;
+                for (auto a = run; a != runEnd; ++a) {
+                    for (auto c = a + 1; c != runEnd; ++c) {
+                        if (list[a->second]->destinationPath() == list[c->second]->destinationPath())
+                            shared[a->second] = shared[c->second] = 1;
+                    }
+                }
+                run = runEnd;
+            }
+        }
+    });
+    return shared;
 }
 
 } // namespace
@@ -97,108 +191,90 @@ qint64 PreviewPass::run(FileList &files, const RuleList &rules, const QString &r
             enabledRules.append(rule);
     }
 
+    // From here on the list is only read until the items are done: the
+    // slices read it on several threads, and each item is written by the
+    // slice that holds it alone.
+    files.detach();
+    const FileList &list = files;
+    const qsizetype count = list.size();
+    WorkerPool &pool = WorkerPool::shared();
+
     // Folders first, so that a folder many items share is listed once.
-    // Neighbours in the list usually share their folder: reuse it.
-    const qsizetype count = files.size();
-    std::vector<QString> folderPaths(count);
     std::vector<PathExistence::Folder *> folders(count);
     PathExistence existence;
-    for (qsizetype i = 0; i < count; ++i) {
-        files[i]->setListIndexHint(i);
-        const QString &itemPath = files[i]->resourceUrlPath();
-        const qsizetype slash = itemPath.lastIndexOf(QChar(u'/'));
-        if (i > 0 && slash > 0 && QStringView(itemPath).first(slash) == folderPaths[i - 1]) {
-            folderPaths[i] = folderPaths[i - 1];
-            folders[i] = folders[i - 1];
-        } else {
-            folderPaths[i] = path::deletingLastPathComponent(itemPath);
-            folders[i] = existence.folder(folderPaths[i]);
-        }
+    for (const FolderRun &run : folderRuns(list)) {
+        PathExistence::Folder *folder = existence.folder(run.path);
+        std::fill(folders.begin() + run.begin, folders.begin() + run.end, folder);
         // Each item tests its own path and its destination there.
-        existence.addExpectedNames(folders[i], 2);
+        existence.addExpectedNames(folder, int(std::min<qsizetype>(2 * (run.end - run.begin), 1 << 30)));
     }
     for (const RenamingRulePtr &rule : enabledRules)
-        rule->prepareForPass(files);
+        rule->prepareForPass(list);
 
-    std::vector<bool> gone(count, false);
-    std::vector<QString> newNames(count);
-    bool anyGone = false;
-    for (qsizetype i = 0; i < count; ++i) {
-        File &file = *files[i];
-        const QString &itemPath = file.resourceUrlPath();
-        const QString &current = file.resourceLastComponent();
-        if (!existence.exists(folders[i], current, itemPath, false)) {
-            gone[i] = true;
-            anyGone = true;
-            continue;
-        }
+    std::vector<unsigned char> gone(count, 0);
+    std::vector<size_t> destinationHashes(count);
+    pool.forEachSlice(count, kMinItemsPerSlice, [&](qsizetype begin, qsizetype end) {
+        for (qsizetype i = begin; i < end; ++i) {
+            File &file = *list[i];
+            const QString &itemPath = file.resourceUrlPath();
+            const QString &current = file.resourceLastComponent();
+            if (!existence.exists(folders[i], current, itemPath, false)) {
+                gone[i] = 1;
+                continue;
+            }
 
-        QStringList results;
-        results.reserve(enabledRules.size() + 1);
-        results.append(current);
-        QString name = applyRules(current, file, files, enabledRules, results);
+            QStringList results;
+            results.reserve(enabledRules.size() + 1);
+            results.append(current);
+            QString name = applyRules(current, file, list, enabledRules, results);
 
-        RenamingState state = RenamingState::Ready;
-        if (name.contains(u':') || name.contains(u'/')) {
-            state = RenamingState::ReadyCharsReplaced;
-            name.replace(u':', replaceInvalidCharsWith);
-            name.replace(u'/', replaceInvalidCharsWith);
+            RenamingState state = RenamingState::Ready;
+            if (name.contains(u':') || name.contains(u'/')) {
+                state = RenamingState::ReadyCharsReplaced;
+                name.replace(u':', replaceInvalidCharsWith);
+                name.replace(u'/', replaceInvalidCharsWith);
+            }
+            if (isEmptyOrWhitespace(name)) {
+                name = kEmptyName;
+                state = RenamingState::SkippedEmptyName;
+            }
+            QString destination = path::appendingPathComponent(PathExistence::path(folders[i]), name);
+            if (destination == itemPath) {
+                state = RenamingState::SkippedSameName;
+            } else if (existence.exists(folders[i], name, destination, true)) {
+                if (!textsearch::equalsIgnoringCase(destination, itemPath)
+                    || !caseOnlyDestinationIsOwnItem(itemPath, destination))
+                    state = RenamingState::SkippedExists;
+            }
+            destinationHashes[i] = qHash(name, size_t(folders[i]));
+            file.setDestinationPath(std::move(destination));
+            file.setRenamingState(state);
+            file.setLastRuleResults(std::move(results));
         }
-        if (isEmptyOrWhitespace(name)) {
-            name = kEmptyName;
-            state = RenamingState::SkippedEmptyName;
-        }
-        const QString destination = path::appendingPathComponent(folderPaths[i], name);
-        file.setDestinationPath(destination);
-        if (destination == itemPath) {
-            state = RenamingState::SkippedSameName;
-        } else if (existence.exists(folders[i], name, destination, true)) {
-            if (!textsearch::equalsIgnoringCase(destination, itemPath)
-                || !caseOnlyDestinationIsOwnItem(itemPath, destination))
-                state = RenamingState::SkippedExists;
-        }
-        file.setRenamingState(state);
-        file.setLastRuleResults(results);
-        newNames[i] = std::move(name);
-    }
+    });
+    for (const RenamingRulePtr &rule : enabledRules)
+        rule->finishPass();
 
     // Destinations shared by two or more items, compared exactly (the same
-    // folder and the same name): sort by a hash, then compare within runs.
-    std::vector<std::pair<size_t, qsizetype>> byHash;
-    byHash.reserve(count);
-    for (qsizetype i = 0; i < count; ++i) {
-        if (!gone[i])
-            byHash.emplace_back(qHash(newNames[i], size_t(folders[i])), i);
-    }
-    std::sort(byHash.begin(), byHash.end());
-    std::vector<bool> shared(count, false);
-    for (size_t run = 0; run < byHash.size();) {
-        size_t end = run + 1;
-        while (end < byHash.size() && byHash[end].first == byHash[run].first)
-            ++end;
-        for (size_t a = run; a < end; ++a) {
-            for (size_t b = a + 1; b < end; ++b) {
-                const qsizetype i = byHash[a].second, j = byHash[b].second;
-                if (folders[i] == folders[j] && newNames[i] == newNames[j])
-                    shared[i] = shared[j] = true;
-            }
+    // folder and the same name).
+    const std::vector<unsigned char> shared = sharedDestinations(list, gone, destinationHashes);
+    std::atomic<qint64> errors{0};
+    pool.forEachSlice(count, kMinItemsPerSlice, [&](qsizetype begin, qsizetype end) {
+        qint64 skipped = 0;
+        for (qsizetype i = begin; i < end; ++i) {
+            if (gone[i])
+                continue;
+            File &file = *list[i];
+            const RenamingState state = file.renamingState();
+            if ((state == RenamingState::Ready || state == RenamingState::ReadyCharsReplaced) && shared[i])
+                file.setRenamingState(RenamingState::SkippedDuplicateName);
+            if (isSkipState(file.renamingState()))
+                ++skipped;
         }
-        run = end;
-    }
-    qint64 errors = 0;
-    for (qsizetype i = 0; i < count; ++i) {
-        if (gone[i])
-            continue;
-        File &file = *files[i];
-        const RenamingState state = file.renamingState();
-        if ((state == RenamingState::Ready || state == RenamingState::ReadyCharsReplaced)
-            && shared[i])
-            file.setRenamingState(RenamingState::SkippedDuplicateName);
-        if (isSkipState(file.renamingState()))
-            ++errors;
-    }
+        errors.fetch_add(skipped, std::memory_order_relaxed);
+    });
 
-    if (anyGone) {
+    if (std::find(gone.begin(), gone.end(), 1) != gone.end()) {
         FileList kept;
         kept.reserve(count);
         for (qsizetype i = 0; i < count; ++i) {
@@ -208,7 +284,7 @@ qint64 PreviewPass::run(FileList &files, const RuleList &rules, const QString &r
         files = std::move(kept);
     }
 
-    return errors;
+    return errors.load();
 }
 
 } // namespace quillon

@@ -10,11 +10,16 @@ namespace quillon {
 // One full pass of the live preview: every enabled rule, in list order, on
 // every listed item. Writes each item's destinationPath, lastRuleResults and
 // renamingState, removes from `files` the items whose path is gone, and
-// answers the number of items in a skip state (totalRenamingErrors).
+// answers the number of items in a skip state (totalRenamingErrors). The
+// rules are applied on the program's worker threads once the list is long
+// enough; the outcome is the same as on one thread.
 class PreviewPass
 {
 public:
     static inline const QString kEmptyName = QStringLiteral("<Empty>");
+    // Items per slice when the rules are applied on several threads; a
+    // shorter list stays on the calling thread.
+    static constexpr qsizetype kMinItemsPerSlice = 128;
 
     static qint64 run(FileList &files, const RuleList &rules);
     // As run(), with the replacement text given instead of read from the user defaults.

@@ -60,6 +60,8 @@ bool RenamingRule::shouldIgnoreFileExtension() const
 
 void RenamingRule::prepareForPass(const FileList &) {}
 
+void RenamingRule::finishPass() {}
+
 bool RenamingRule::enabled() const
 {
     return flagValue(enabled_);

@@ -61,8 +61,13 @@ public:
     // Whether the extension is set aside before this rule is applied.
     virtual bool shouldIgnoreFileExtension() const;
     // Called once per preview pass before the rule is applied to any item;
-    // kinds may cache what stays fixed for the pass.
+    // kinds may cache what stays fixed for the pass. Between prepareForPass
+    // and finishPass the rule is applied to several items at once, on
+    // several threads: applyRuleWithString must then change nothing but
+    // atomics or state of its own thread.
     virtual void prepareForPass(const FileList &files);
+    // Called once per preview pass after the rule has been applied to every item.
+    virtual void finishPass();
 
     bool enabled() const;
     void setEnabled(bool enabled) { enabled_ = enabled; }

@@ -1,6 +1,7 @@
 #include "mainwindow/FilesAdder.h"
 
 #include "platform/PathUtil.h"
+#include "platform/WorkerPool.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <mutex>
 #include <vector>
 
 namespace quillon {
@@ -103,15 +105,33 @@ std::optional<FileList> FilesAdder::collect(const QList<QUrl> &urls, FilesAddMod
 
 bool FilesAdder::readMetaData(FileList &items, const Progress &progress) const
 {
+    // Several items at once, each on one thread, the items keeping their
+    // order; more threads than cores, as media reads wait on their helpers. A cancel is seen before every item and stops the media reads
+    // in flight; it counts once it is seen before the last item is done.
     const qsizetype count = items.size();
-    for (qsizetype i = 0; i < count; ++i) {
-        if (cancelled())
-            return false;
-        items[i]->addMetaData(&cancel_);
-        if (progress.setProgress)
-            progress.setProgress(float(i) / float(count));
-    }
-    return true;
+    std::atomic<bool> stopped{false};
+    std::mutex progressMutex;
+    qsizetype done = 0;
+    WorkerPool &pool = WorkerPool::shared();
+    pool.forEachSlice(count, kMinItemsPerSlice, [&](qsizetype begin, qsizetype end) {
+        for (qsizetype i = begin; i < end; ++i) {
+            if (cancelled()) {
+                stopped = true;
+                return;
+            }
+            items[i]->addMetaData(&cancel_);
+            if (cancelled()) {
+                stopped = true;
+                return;
+            }
+            std::lock_guard<std::mutex> lock(progressMutex);
+            // The fill reads 0 after the first item and (n - 1)/n after the last.
+            if (progress.setProgress)
+                progress.setProgress(float(done) / float(count));
+            ++done;
+        }
+    }, pool.waitingThreadCount());
+    return !stopped;
 }
 
 std::optional<FileList> FilesAdder::fetchFilesOrFoldersForUrl(const QUrl &chosen, FilesAddMode mode) const

@@ -49,6 +49,10 @@ public:
     static QUrl normalizedUrl(const QUrl &url);
 
 private:
+    // Items per slice when metadata is read on several threads; fewer than
+    // twice as many new items are read on the calling thread.
+    static constexpr qsizetype kMinItemsPerSlice = 16;
+
     // Reads every item's metadata; false when cancelled.
     bool readMetaData(FileList &items, const Progress &progress) const;
     bool cancelled() const { return cancel_.load(std::memory_order_relaxed); }

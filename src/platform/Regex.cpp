@@ -5,6 +5,10 @@
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
+#include <array>
+#include <atomic>
+
 namespace quillon {
 
 namespace {
@@ -12,99 +16,149 @@ namespace {
 using icu_string::copy;
 using icu_string::toQString;
 
+std::atomic<quint64> nextPatternId{1};
+
 } // namespace
 
+// What a compiled expression shares between threads: ICU patterns are
+// immutable, and matchers made from one may run on several threads at once.
 struct Regex::Impl
 {
-    std::unique_ptr<icu::RegexPattern> pattern;
-    // The matcher keeps a reference to its input: the input is declared
-    // before the matcher so that it outlives it.
-    icu::UnicodeString input;
-    std::unique_ptr<icu::RegexMatcher> matcher;
-    bool hitLimit = false;
-
-    void noteStatus(UErrorCode status)
-    {
-        hitLimit = status == U_REGEX_TIME_OUT || status == U_REGEX_STACK_OVERFLOW;
-    }
-
-    // Resetting keeps the time and stack limits.
-    void resetTo(const QString &text)
-    {
-        input = copy(text);
-        matcher->reset(input);
-    }
+    quint64 id = 0;
+    std::shared_ptr<const icu::RegexPattern> pattern;
 };
 
-Regex::Regex(std::unique_ptr<Impl> impl) : d(std::move(impl)) {}
+namespace {
+
+// One thread's matcher for one pattern. It keeps a reference to its input,
+// so the input is declared before the matcher and outlives it; the shared
+// pattern is held too, so that the matcher never outlives it.
+struct ThreadMatcher
+{
+    quint64 id = 0;
+    std::shared_ptr<const icu::RegexPattern> pattern;
+    icu::UnicodeString input;
+    std::unique_ptr<icu::RegexMatcher> matcher;
+};
+
+// The matchers a thread used last, most recent first. Expressions that are
+// gone leave their matchers here until newer ones push them out.
+constexpr size_t kMatchersPerThread = 8;
+
+icu::RegexMatcher *matcherFor(quint64 id, const std::shared_ptr<const icu::RegexPattern> &pattern, QStringView text)
+{
+    thread_local std::array<std::unique_ptr<ThreadMatcher>, kMatchersPerThread> recent;
+    auto found = std::find_if(recent.begin(), recent.end(), [id](const auto &m) { return m && m->id == id; });
+    if (found == recent.end()) {
+        auto made = std::make_unique<ThreadMatcher>();
+        made->id = id;
+        made->pattern = pattern;
+        UErrorCode status = U_ZERO_ERROR;
+        made->matcher.reset(pattern->matcher(made->input, status));
+        if (U_FAILURE(status) || !made->matcher)
+            return nullptr;
+        made->matcher->setTimeLimit(Regex::kTimeLimit, status);
+        made->matcher->setStackLimit(Regex::kStackLimit, status);
+        if (U_FAILURE(status))
+            return nullptr;
+        found = recent.end() - 1;
+        *found = std::move(made);
+    }
+    std::rotate(recent.begin(), found, found + 1);
+    ThreadMatcher &m = *recent.front();
+    // Resetting keeps the time and stack limits. The text outlives the call.
+    m.input.setTo(false, reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()));
+    m.matcher->reset(m.input);
+    return m.matcher.get();
+}
+
+// Lets go of the caller's text.
+void release(icu::RegexMatcher *matcher)
+{
+    static const icu::UnicodeString empty;
+    matcher->reset(empty);
+}
+
+bool isLimitStatus(UErrorCode status)
+{
+    return status == U_REGEX_TIME_OUT || status == U_REGEX_STACK_OVERFLOW;
+}
+
+} // namespace
+
+Regex::Regex(std::shared_ptr<const Impl> impl) : d(std::move(impl)) {}
 
 Regex::~Regex() = default;
 
 std::unique_ptr<Regex> Regex::compile(const QString &pattern, bool caseInsensitive)
 {
-    auto impl = std::make_unique<Impl>();
+    auto impl = std::make_shared<Impl>();
     UErrorCode status = U_ZERO_ERROR;
     UParseError parseError;
     impl->pattern.reset(
         icu::RegexPattern::compile(copy(pattern), caseInsensitive ? UREGEX_CASE_INSENSITIVE : 0, parseError, status));
     if (U_FAILURE(status) || !impl->pattern)
         return nullptr;
-    impl->matcher.reset(impl->pattern->matcher(impl->input, status));
-    if (U_FAILURE(status) || !impl->matcher)
-        return nullptr;
-    impl->matcher->setTimeLimit(kTimeLimit, status);
-    impl->matcher->setStackLimit(kStackLimit, status);
-    if (U_FAILURE(status))
+    impl->id = nextPatternId.fetch_add(1, std::memory_order_relaxed);
+    // A pattern whose matcher cannot be made is refused here, not at each call.
+    std::unique_ptr<icu::RegexMatcher> probe(impl->pattern->matcher(status));
+    if (U_FAILURE(status) || !probe)
         return nullptr;
     return std::unique_ptr<Regex>(new Regex(std::move(impl)));
 }
 
-std::optional<QString> Regex::replaceAll(const QString &input, const QString &replacementTemplate)
+std::optional<QString> Regex::replaceAll(const QString &input, const QString &replacementTemplate,
+                                         bool *hitLimit) const
 {
+    if (hitLimit)
+        *hitLimit = false;
+    icu::RegexMatcher *matcher = matcherFor(d->id, d->pattern, input);
+    if (!matcher)
+        return std::nullopt;
     // Our own loop: RegexMatcher::replaceAll drops the status of its finds,
     // so a time-out there would give a name replaced only up to that point.
-    d->resetTo(input);
-    const icu::UnicodeString replacement = copy(replacementTemplate);
+    const icu::UnicodeString replacement = icu_string::alias(replacementTemplate);
     icu::UnicodeString out;
     UErrorCode status = U_ZERO_ERROR;
-    while (d->matcher->find(status) && U_SUCCESS(status)) {
-        d->matcher->appendReplacement(out, replacement, status);
+    while (matcher->find(status) && U_SUCCESS(status)) {
+        matcher->appendReplacement(out, replacement, status);
         if (U_FAILURE(status))
             break;
     }
     if (U_SUCCESS(status))
-        d->matcher->appendTail(out);
-    d->noteStatus(status);
-    d->resetTo(QString());
+        matcher->appendTail(out);
+    release(matcher);
+    if (hitLimit)
+        *hitLimit = isLimitStatus(status);
     if (U_FAILURE(status))
         return std::nullopt;
     return toQString(out);
 }
 
-bool Regex::lastCallHitLimit() const
+std::optional<Regex::Groups> Regex::firstMatch(const QString &input, bool *hitLimit) const
 {
-    return d->hitLimit;
-}
-
-std::optional<Regex::Groups> Regex::firstMatch(const QString &input)
-{
-    d->resetTo(input);
+    if (hitLimit)
+        *hitLimit = false;
+    icu::RegexMatcher *matcher = matcherFor(d->id, d->pattern, input);
+    if (!matcher)
+        return std::nullopt;
     UErrorCode status = U_ZERO_ERROR;
     std::optional<Groups> groups;
-    if (d->matcher->find(0, status) && U_SUCCESS(status)) {
+    if (matcher->find(0, status) && U_SUCCESS(status)) {
         Groups list;
-        const int32_t count = d->matcher->groupCount();
+        const int32_t count = matcher->groupCount();
         for (int32_t g = 0; g <= count && U_SUCCESS(status); ++g) {
-            if (d->matcher->start(g, status) < 0)
+            if (matcher->start(g, status) < 0)
                 list.append(std::nullopt);
             else
-                list.append(toQString(d->matcher->group(g, status)));
+                list.append(toQString(matcher->group(g, status)));
         }
         if (U_SUCCESS(status))
             groups = std::move(list);
     }
-    d->noteStatus(status);
-    d->resetTo(QString());
+    release(matcher);
+    if (hitLimit)
+        *hitLimit = isLimitStatus(status);
     return groups;
 }
 

@@ -9,8 +9,8 @@
 namespace quillon {
 
 // A compiled ICU regular expression (ICU syntax) whose matching is bounded in
-// time and backtracking memory. Not thread-safe: one matcher is reused for
-// every call.
+// time and backtracking memory. Thread-safe: the compiled pattern is shared,
+// and each thread matches with a matcher of its own, kept for the next call.
 class Regex
 {
 public:
@@ -26,22 +26,21 @@ public:
 
     // Every match, left to right without overlap, replaced by the template
     // ("$n" for a group, "\" makes the next character literal). Absent on any
-    // failure: a template error, a time-out, the stack limit.
-    std::optional<QString> replaceAll(const QString &input, const QString &replacementTemplate);
+    // failure: a template error, a time-out, the stack limit. `hitLimit`, when
+    // given, tells whether matching stopped at the time or stack limit.
+    std::optional<QString> replaceAll(const QString &input, const QString &replacementTemplate,
+                                      bool *hitLimit = nullptr) const;
 
     // The groups of the first match (index 0 = the whole match; a group that
     // took no part is absent), or absent when there is no match or matching
     // fails.
     using Groups = QList<std::optional<QString>>;
-    std::optional<Groups> firstMatch(const QString &input);
-
-    // Whether the last call stopped at the time or stack limit.
-    bool lastCallHitLimit() const;
+    std::optional<Groups> firstMatch(const QString &input, bool *hitLimit = nullptr) const;
 
 private:
     struct Impl;
-    explicit Regex(std::unique_ptr<Impl> impl);
-    std::unique_ptr<Impl> d;
+    explicit Regex(std::shared_ptr<const Impl> impl);
+    std::shared_ptr<const Impl> d;
 };
 
 } // namespace quillon

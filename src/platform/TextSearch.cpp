@@ -1,15 +1,10 @@
 #include "platform/TextSearch.h"
 
-#include "platform/IcuString.h"
+#include "platform/ComparisonKeys.h"
 
-#include <unicode/brkiter.h>
-#include <unicode/normalizer2.h>
-#include <unicode/unistr.h>
 #include <unicode/unorm2.h>
-#include <unicode/ustring.h>
 
 #include <algorithm>
-#include <memory>
 #include <vector>
 
 namespace quillon::textsearch {
@@ -25,107 +20,15 @@ bool isAscii(QStringView s)
     return true;
 }
 
-using icu_string::alias;
+using comparisonkeys::appendKey;
+using comparisonkeys::KeyedText;
 
-const icu::Normalizer2 *nfd()
+// The haystack in comparison form, in storage this thread reuses.
+const KeyedText &keyedText(QStringView haystack, bool caseSensitive)
 {
-    static const icu::Normalizer2 *instance = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        const icu::Normalizer2 *n = icu::Normalizer2::getNFDInstance(status);
-        return U_FAILURE(status) ? nullptr : n;
-    }();
-    return instance;
-}
-
-// The comparison form of a piece of text: NFD, and for a caseless match
-// NFD(fold(NFD(x))), the canonical caseless form.
-void appendKey(QStringView piece, bool caseSensitive, QString &out)
-{
-    if (isAscii(piece)) {
-        if (caseSensitive) {
-            out.append(piece);
-        } else {
-            for (QChar c : piece)
-                out.append(c.unicode() >= u'A' && c.unicode() <= u'Z' ? QChar(c.unicode() + 32) : c);
-        }
-        return;
-    }
-    const icu::Normalizer2 *n = nfd();
-    if (!n) {
-        out.append(piece);
-        return;
-    }
-    UErrorCode status = U_ZERO_ERROR;
-    icu::UnicodeString s = n->normalize(alias(piece), status);
-    if (!caseSensitive && U_SUCCESS(status)) {
-        s.foldCase(U_FOLD_CASE_DEFAULT);
-        s = n->normalize(s, status);
-    }
-    if (U_FAILURE(status)) {
-        out.append(piece);
-        return;
-    }
-    out.append(QStringView(reinterpret_cast<const char16_t *>(s.getBuffer()), s.length()));
-}
-
-// Grapheme-cluster boundaries of the text, 0 and size included.
-std::vector<qsizetype> clusterBoundaries(QStringView text)
-{
-    std::vector<qsizetype> bounds;
-    bounds.reserve(text.size() + 1);
-    if (isAscii(text)) {
-        // Every ASCII character is a cluster of its own, but for CR LF.
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            if (i > 0 && text[i] == u'\n' && text[i - 1] == u'\r')
-                continue;
-            bounds.push_back(i);
-        }
-        bounds.push_back(text.size());
-        return bounds;
-    }
-    thread_local std::unique_ptr<icu::BreakIterator> iterator = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-        if (U_FAILURE(status))
-            it.reset();
-        return it;
-    }();
-    if (!iterator) {
-        for (qsizetype i = 0; i <= text.size(); ++i)
-            bounds.push_back(i);
-        return bounds;
-    }
-    // The iterator keeps a reference to its text: the alias lives as long as this call.
-    icu::UnicodeString s = alias(text);
-    iterator->setText(s);
-    for (int32_t b = iterator->first(); b != icu::BreakIterator::DONE; b = iterator->next())
-        bounds.push_back(b);
-    iterator->setText(icu::UnicodeString());
-    if (bounds.empty() || bounds.back() != text.size())
-        bounds.push_back(text.size());
-    return bounds;
-}
-
-// The haystack in comparison form, with the key offset of each cluster boundary.
-struct KeyedText
-{
-    std::vector<qsizetype> bounds;   // cluster boundaries in the haystack
-    std::vector<qsizetype> keyAt;    // key offset of each boundary
-    QString key;
-};
-
-KeyedText keyedText(QStringView haystack, bool caseSensitive)
-{
-    KeyedText k;
-    k.bounds = clusterBoundaries(haystack);
-    k.keyAt.reserve(k.bounds.size());
-    k.key.reserve(haystack.size() + 8);
-    for (size_t i = 0; i + 1 < k.bounds.size(); ++i) {
-        k.keyAt.push_back(k.key.size());
-        appendKey(haystack.sliced(k.bounds[i], k.bounds[i + 1] - k.bounds[i]), caseSensitive, k.key);
-    }
-    k.keyAt.push_back(k.key.size());
-    return k;
+    thread_local KeyedText scratch;
+    comparisonkeys::keyedText(haystack, caseSensitive, scratch);
+    return scratch;
 }
 
 // Index of the boundary whose key offset is `offset`, or -1.
@@ -206,7 +109,7 @@ Match find(QStringView haystack, QStringView needle, qsizetype from, bool caseSe
         return findAscii(haystack, needle, from, caseSensitive);
     QString needleKey;
     appendKey(needle, caseSensitive, needleKey);
-    const KeyedText k = keyedText(haystack, caseSensitive);
+    const KeyedText &k = keyedText(haystack, caseSensitive);
     return findKeyed(k, needleKey, from);
 }
 
@@ -228,7 +131,7 @@ QList<Match> findAll(QStringView haystack, QStringView needle, bool caseSensitiv
     }
     QString needleKey;
     appendKey(needle, caseSensitive, needleKey);
-    const KeyedText k = keyedText(haystack, caseSensitive);
+    const KeyedText &k = keyedText(haystack, caseSensitive);
     qsizetype from = 0;
     while (from < haystack.size()) {
         const Match m = findKeyed(k, needleKey, from);

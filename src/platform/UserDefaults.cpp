@@ -1,6 +1,7 @@
 #include "platform/UserDefaults.h"
 
 #include <QDir>
+#include <QHash>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -46,13 +47,41 @@ QSettings *UserDefaults::storeLocked() const
 void UserDefaults::registerDefaults(const QVariantMap &values)
 {
     QMutexLocker lock(&mutex_);
+    generation_.fetch_add(1, std::memory_order_release);
     for (auto it = values.begin(); it != values.end(); ++it)
         registered_.insert(it.key(), it.value());
 }
 
 QVariant UserDefaults::value(const QString &key) const
 {
+    // Long lists read the same few values for every item on several threads:
+    // each thread keeps what it read until any value changes.
+    struct Remembered
+    {
+        const UserDefaults *owner = nullptr;
+        quint64 generation = 0;
+        QHash<QString, QVariant> values;
+    };
+    thread_local Remembered remembered;
+    if (remembered.owner == this && remembered.generation == generation_.load(std::memory_order_acquire)) {
+        auto it = remembered.values.constFind(key);
+        if (it != remembered.values.constEnd())
+            return it.value();
+    }
     QMutexLocker lock(&mutex_);
+    const quint64 generation = generation_.load(std::memory_order_relaxed);
+    if (remembered.owner != this || remembered.generation != generation) {
+        remembered.owner = this;
+        remembered.generation = generation;
+        remembered.values.clear();
+    }
+    const QVariant found = valueLocked(key);
+    remembered.values.insert(key, found);
+    return found;
+}
+
+QVariant UserDefaults::valueLocked(const QString &key) const
+{
     if (QSettings *store = storeLocked()) {
         const QVariant stored = store->value(key);
         if (stored.isValid())
@@ -84,6 +113,7 @@ bool UserDefaults::boolValue(const QString &key) const
 void UserDefaults::setValue(const QString &key, const QVariant &value)
 {
     QMutexLocker lock(&mutex_);
+    generation_.fetch_add(1, std::memory_order_release);
     if (QSettings *store = storeLocked()) {
         store->setValue(key, value);
         store->sync();
@@ -95,6 +125,7 @@ void UserDefaults::setValue(const QString &key, const QVariant &value)
 void UserDefaults::removeValue(const QString &key)
 {
     QMutexLocker lock(&mutex_);
+    generation_.fetch_add(1, std::memory_order_release);
     if (QSettings *store = storeLocked()) {
         store->remove(key);
         store->sync();
@@ -106,6 +137,7 @@ void UserDefaults::removeValue(const QString &key)
 void UserDefaults::setStore(std::unique_ptr<QSettings> store)
 {
     QMutexLocker lock(&mutex_);
+    generation_.fetch_add(1, std::memory_order_release);
     store_ = std::move(store);
     storeChosen_ = true;
     memoryValues_.clear();
@@ -114,6 +146,7 @@ void UserDefaults::setStore(std::unique_ptr<QSettings> store)
 void UserDefaults::reset()
 {
     QMutexLocker lock(&mutex_);
+    generation_.fetch_add(1, std::memory_order_release);
     registered_.clear();
     memoryValues_.clear();
     if (QSettings *store = storeLocked()) {

@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <atomic>
 #include <memory>
 
 class QSettings;
@@ -60,8 +61,12 @@ private:
     UserDefaults();
     ~UserDefaults();
     QSettings *storeLocked() const;
+    QVariant valueLocked(const QString &key) const;
 
     mutable QMutex mutex_;
+    // Changes with every write, so that what a thread remembers of the
+    // values can be trusted while it stays the same.
+    std::atomic<quint64> generation_{1};
     QVariantMap registered_;
     QVariantMap memoryValues_;
     mutable std::unique_ptr<QSettings> store_;

@@ -28,8 +28,10 @@ QString applied(RenamingRule &rule, const QString &name, const MetaDictionary &m
     const FileList files{file};
     rule.prepareForPass(files);
     QStringList results;
-    return PreviewPass::applyRules(name, *file, files, {std::shared_ptr<RenamingRule>(&rule, [](RenamingRule *) {})},
-                                   results);
+    const QString out = PreviewPass::applyRules(
+        name, *file, files, {std::shared_ptr<RenamingRule>(&rule, [](RenamingRule *) {})}, results);
+    rule.finishPass();
+    return out;
 }
 
 void RuleCaseTest::check(const QString &className, const MetaDictionary &meta)

@@ -5,7 +5,9 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QThread>
 
+#include <algorithm>
 #include <climits>
 
 #include <unistd.h>
@@ -25,7 +27,8 @@ void logError(const QString &message)
 
 MediaInfoHelperPool &MediaInfoHelperPool::shared()
 {
-    static MediaInfoHelperPool pool(defaultHelperPath());
+    // Adding reads on two threads per core: each of them has a file in flight.
+    static MediaInfoHelperPool pool(defaultHelperPath(), {}, std::max(4, 2 * QThread::idealThreadCount()));
     return pool;
 }
 

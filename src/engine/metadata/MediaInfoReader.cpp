@@ -11,12 +11,13 @@ namespace quillon {
 
 namespace {
 
-// One open element of the walk.
+// One open element of the walk. Its text is what the walk's text holds
+// from textStart on when the element ends: the text of all its descendants.
 struct Level
 {
     QString name;
     QHash<QString, int> childCounts;
-    QString text;
+    qsizetype textStart = 0;
     bool binary = false;
 };
 
@@ -27,6 +28,8 @@ MetaDictionary mediaInfoDictionaryFromReport(const QByteArray &utf8Report)
     MetaDictionary dict;
     QXmlStreamReader xml(utf8Report);
     QList<Level> stack;
+    // Every character of the report's elements, in document order.
+    QString text;
     // Names of the open elements with their positions, from the report root.
     QStringList steps;
     // The classic schema wraps the report's root "File" in "Mediainfo".
@@ -40,13 +43,13 @@ MetaDictionary mediaInfoDictionaryFromReport(const QByteArray &utf8Report)
             const QString name = xml.name().toString();
             if (stack.isEmpty() && name.compare(u"Mediainfo", Qt::CaseInsensitive) == 0) {
                 skipWrapper = true;
-                stack.append(Level{name, {}, {}, false});
+                stack.append(Level{name, {}, text.size(), false});
                 break;
             }
             const int position = stack.isEmpty() ? 1 : ++stack.last().childCounts[name];
             // Binary values (base64 of raw tag bytes) are no display texts.
             const bool binary = xml.attributes().value(QLatin1String("dt")) == QLatin1String("binary.base64");
-            stack.append(Level{name, {}, {}, binary});
+            stack.append(Level{name, {}, text.size(), binary});
             steps.append(name + u'[' + QString::number(position) + u']');
             const qsizetype depth = steps.size();
             if (depth == 2 && steps.at(0).startsWith(u"File[", Qt::CaseInsensitive)
@@ -58,8 +61,8 @@ MetaDictionary mediaInfoDictionaryFromReport(const QByteArray &utf8Report)
             break;
         }
         case QXmlStreamReader::Characters:
-            for (qsizetype i = stack.size() - 1; i >= 0; --i)
-                stack[i].text += xml.text();
+            if (!stack.isEmpty())
+                text += xml.text();
             break;
         case QXmlStreamReader::EndElement: {
             Level level = stack.takeLast();
@@ -71,7 +74,7 @@ MetaDictionary mediaInfoDictionaryFromReport(const QByteArray &utf8Report)
                 for (qsizetype i = 2; i < steps.size(); ++i)
                     key += u'/' + steps.at(i);
                 if (!level.binary)
-                    dict.insert(key, level.text);
+                    dict.insert(key, text.sliced(level.textStart));
             }
             if (steps.size() == 2)
                 trackHasType = false;

@@ -2,6 +2,7 @@
 
 #include "platform/PathUtil.h"
 #include "platform/StringTransforms.h"
+#include "platform/WorkerPool.h"
 
 #include <algorithm>
 
@@ -77,28 +78,33 @@ std::vector<qint64> RenamingRuleAddSequence::numberItems(const FileList &files, 
     std::vector<qint64> numbers;
     if (count <= 0)
         return numbers;
-    numbers.reserve(size_t(count));
-    // Unsigned arithmetic: a huge start or step wraps around instead of overflowing.
-    quint64 n = quint64(numbering.start);
-    qint64 counted = 0;
-    QString folder = numbering.restartOnNewFolder ? folderOf(*files[0]) : QString();
-    numbers.push_back(numbering.start);
-    for (qsizetype j = 1; j < count; ++j) {
-        n += quint64(numbering.step);
-        ++counted;
-        if (numbering.restartOnNewFolder) {
-            QString next = folderOf(*files[j]);
-            if (next != folder) {
-                n = quint64(numbering.start);
-                counted = 0;
+    // Where an item lies in another folder than the one before it; the
+    // folders are compared on several threads.
+    std::vector<unsigned char> newFolder;
+    if (numbering.restartOnNewFolder) {
+        newFolder.assign(size_t(count), 0);
+        WorkerPool::shared().forEachSlice(count, kMinItemsPerSlice, [&](qsizetype begin, qsizetype end) {
+            QString previous = folderOf(*files[std::max<qsizetype>(begin, 1) - 1]);
+            for (qsizetype j = std::max<qsizetype>(begin, 1); j < end; ++j) {
+                QString next = folderOf(*files[j]);
+                newFolder[size_t(j)] = next != previous;
+                previous = std::move(next);
             }
-            folder = std::move(next);
-        }
-        if (numbering.restartAfter && counted >= numbering.restartAfterCount) {
-            n = quint64(numbering.start);
+        });
+    }
+    // Item j gets start + step * m, m being the items counted since the last
+    // restart. Unsigned arithmetic: a huge start or step wraps around instead
+    // of overflowing, as adding the step item by item does.
+    numbers.resize(size_t(count));
+    qint64 counted = 0;
+    numbers[0] = numbering.start;
+    for (qsizetype j = 1; j < count; ++j) {
+        ++counted;
+        if (!newFolder.empty() && newFolder[size_t(j)])
             counted = 0;
-        }
-        numbers.push_back(qint64(n));
+        if (numbering.restartAfter && counted >= numbering.restartAfterCount)
+            counted = 0;
+        numbers[size_t(j)] = qint64(quint64(numbering.start) + quint64(numbering.step) * quint64(counted));
     }
     return numbers;
 }

@@ -38,6 +38,8 @@ public:
     // Pad widths beyond the longest file name are of no use.
     static constexpr qint64 kMaxPadWidth = 255;
     static inline const QString kSequenceIndexText = QStringLiteral(":Sequence Index:");
+    // Items per slice when the folders of a long list are compared on several threads.
+    static constexpr qsizetype kMinItemsPerSlice = 256;
 
     RenamingRuleAddSequence();
 

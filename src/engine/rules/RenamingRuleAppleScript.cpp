@@ -97,28 +97,52 @@ bool isBudgetFailure(int number)
 
 void RenamingRuleAppleScript::prepareForPass(const FileList &)
 {
-    budgetFailures_ = 0;
+    budgetFailures_.store(0, std::memory_order_relaxed);
+    std::lock_guard<std::mutex> lock(statusMutex_);
+    inPass_ = true;
+    lastRunIndex_ = -1;
+    lastFailureIndex_ = -1;
+}
+
+void RenamingRuleAppleScript::finishPass()
+{
+    std::lock_guard<std::mutex> lock(statusMutex_);
+    inPass_ = false;
+}
+
+void RenamingRuleAppleScript::recordRun(qsizetype index, const applescript::ScriptOutcome &outcome)
+{
+    std::lock_guard<std::mutex> lock(statusMutex_);
+    // In a pass the items run on several threads in any order; the status
+    // is that of the last item in list order, as when they run one by one.
+    if (inPass_) {
+        if (!outcome.succeeded && index >= lastFailureIndex_) {
+            lastFailureIndex_ = index;
+            setOptionAt(LastErrorString, outcome.failure.description());
+        }
+        if (index < lastRunIndex_)
+            return;
+        lastRunIndex_ = index;
+    } else if (!outcome.succeeded) {
+        setOptionAt(LastErrorString, outcome.failure.description());
+    }
+    const qint64 status = outcome.succeeded ? 0 : 1;
+    if (lastErrorStatus() != status) {
+        setOptionAt(LastErrorStatus, status);
+        setOptionAt(CheckImage, outcome.succeeded ? kImageOK : kImageError);
+    }
 }
 
 QString RenamingRuleAppleScript::applyRuleWithString(const QString &name, const File &file, const FileList &files)
 {
-    if (budgetFailures_ >= kBudgetFailuresPerPass)
+    if (budgetFailures_.load(std::memory_order_relaxed) >= kBudgetFailuresPerPass)
         return name;
     const applescript::ScriptOutcome outcome = applescript::compileAndRun(scriptText(name, file, files));
-    if (!outcome.succeeded) {
-        if (isBudgetFailure(outcome.failure.number))
-            ++budgetFailures_;
-        if (lastErrorStatus() != 1) {
-            setOptionAt(LastErrorStatus, qint64(1));
-            setOptionAt(CheckImage, kImageError);
-        }
-        setOptionAt(LastErrorString, outcome.failure.description());
+    if (!outcome.succeeded && isBudgetFailure(outcome.failure.number))
+        budgetFailures_.fetch_add(1, std::memory_order_relaxed);
+    recordRun(indexOfFile(files, &file), outcome);
+    if (!outcome.succeeded)
         return name;
-    }
-    if (lastErrorStatus() != 0) {
-        setOptionAt(LastErrorStatus, qint64(0));
-        setOptionAt(CheckImage, kImageOK);
-    }
     return outcome.kind == applescript::ResultKind::Text ? outcome.text : QString();
 }
 

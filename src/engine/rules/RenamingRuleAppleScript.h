@@ -2,7 +2,14 @@
 
 #include "engine/RenamingRule.h"
 
+#include <atomic>
+#include <mutex>
+
 namespace quillon {
+
+namespace applescript {
+struct ScriptOutcome;
+}
 
 // Runs the user's script once per item, after a header of variables that
 // describe the item; the script's text result is the new name. The status
@@ -28,6 +35,7 @@ public:
     QString applyRuleWithString(const QString &name, const File &file, const FileList &files) override;
     bool shouldIgnoreFileExtension() const override { return false; }
     void prepareForPass(const FileList &files) override;
+    void finishPass() override;
 
     QString appleScriptCode() const { return textAt(AppleScriptCode); }
     void setAppleScriptCode(const QString &code) { setOptionAt(AppleScriptCode, code); }
@@ -47,7 +55,16 @@ public:
     static constexpr int kBudgetFailuresPerPass = 3;
 
 private:
-    int budgetFailures_ = 0;
+    // Writes the status of one run; safe on several threads at once.
+    void recordRun(qsizetype index, const applescript::ScriptOutcome &outcome);
+
+    std::atomic<int> budgetFailures_{0};
+    // Guards the three status options and the indices below while a pass
+    // runs the script on several threads.
+    std::mutex statusMutex_;
+    bool inPass_ = false;
+    qsizetype lastRunIndex_ = -1;
+    qsizetype lastFailureIndex_ = -1;
 };
 
 } // namespace quillon

@@ -24,15 +24,15 @@ qint64 parseCount(const QString &digits)
     return n;
 }
 
-// The grammar's patterns, compiled once per thread (a matcher has state).
-Regex *grammarPattern(int which)
+// The grammar's patterns, compiled once.
+const Regex *grammarPattern(int which)
 {
     static const QString sources[] = {
         QStringLiteral(R"(^(\+?[0-9]+)\schars after start$)"),
         QStringLiteral(R"(^(\+?[0-9]+)\schars before end$)"),
         QStringLiteral(R"(^(\+?[0-9]+)(st|nd|rd|th)?\s\'(.+)\'\sfrom\s(beginning|end)(\s(minus|plus)\s(\+?[0-9]+)\schars)?$)"),
     };
-    thread_local std::unique_ptr<Regex> compiled[3] = {
+    static const std::unique_ptr<Regex> compiled[3] = {
         Regex::compile(sources[0], false),
         Regex::compile(sources[1], false),
         Regex::compile(sources[2], false),
@@ -44,7 +44,7 @@ enum Pattern { AfterStart, BeforeEnd, Occurrence };
 
 std::optional<Regex::Groups> matchGrammar(Pattern which, const QString &side)
 {
-    Regex *regex = grammarPattern(which);
+    const Regex *regex = grammarPattern(which);
     return regex ? regex->firstMatch(side) : std::nullopt;
 }
 

@@ -48,14 +48,14 @@ Regex *RenamingRuleRegEx::compiledPattern()
         compiledFor_ = pattern;
         compiledCaseInsensitive_ = caseInsensitive;
         compileTried_ = true;
-        limitHits_ = 0;
+        limitHits_.store(0, std::memory_order_relaxed);
     }
     return compiled_.get();
 }
 
 void RenamingRuleRegEx::prepareForPass(const FileList &)
 {
-    limitHits_ = 0;
+    limitHits_.store(0, std::memory_order_relaxed);
     compiledPattern();
 }
 
@@ -63,12 +63,16 @@ QString RenamingRuleRegEx::applyRuleWithString(const QString &name, const File &
 {
     // An empty or absent pattern, one that does not compile, a template error
     // and a time-out all leave the name as it is.
-    Regex *regex = compiledPattern();
-    if (!regex || limitHits_ >= kLimitHitsPerPass)
+    // In a pass the pattern was compiled for the current options before the
+    // first item, so the threads of the pass only read what is kept here.
+    const Regex *regex = compiledPattern();
+    if (!regex || limitHits_.load(std::memory_order_relaxed) >= kLimitHitsPerPass)
         return name;
-    std::optional<QString> replaced = regex->replaceAll(name, parseAttrStringWithTokens(optionAt(CustomWithText), file));
-    if (regex->lastCallHitLimit())
-        ++limitHits_;
+    bool hitLimit = false;
+    std::optional<QString> replaced =
+        regex->replaceAll(name, parseAttrStringWithTokens(optionAt(CustomWithText), file), &hitLimit);
+    if (hitLimit)
+        limitHits_.fetch_add(1, std::memory_order_relaxed);
     return replaced.value_or(name);
 }
 

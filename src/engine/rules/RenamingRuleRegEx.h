@@ -2,6 +2,7 @@
 
 #include "engine/RenamingRule.h"
 
+#include <atomic>
 #include <memory>
 
 namespace quillon {
@@ -44,7 +45,7 @@ private:
     static constexpr int kLimitHitsPerPass = 3;
 
     std::unique_ptr<Regex> compiled_;
-    int limitHits_ = 0;
+    std::atomic<int> limitHits_{0};
     QString compiledFor_;
     bool compiledCaseInsensitive_ = false;
     bool compileTried_ = false;

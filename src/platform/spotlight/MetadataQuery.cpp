@@ -1,6 +1,7 @@
 #include "platform/spotlight/MetadataQuery.h"
 
 #include "platform/PathUtil.h"
+#include "platform/spotlight/FileTypeByName.h"
 #include "platform/spotlight/ImageHeader.h"
 
 #include <QDateTime>
@@ -40,16 +41,31 @@ qint64 countEntries(const QByteArray &path)
     return count;
 }
 
-// The file type: by name when that is unambiguous, else by content too.
-QMimeType mimeTypeFor(const QString &path, const QString &name, bool isFolder)
+// The file type's description, and whether it is an image: by name when
+// that is unambiguous, else by content too.
+struct FileKind
+{
+    QString comment;
+    bool isImage = false;
+    QString name;
+};
+
+std::optional<FileKind> fileKindFor(const QString &path, const QString &name, bool isFolder)
 {
     static const QMimeDatabase db;
+    auto kindOf = [](const QMimeType &mime) -> std::optional<FileKind> {
+        if (!mime.isValid() || mime.isDefault())
+            return std::nullopt;
+        return FileKind{mime.comment(), mime.name().startsWith(u"image/"), mime.name()};
+    };
     if (isFolder)
-        return db.mimeTypeForName(QStringLiteral("inode/directory"));
-    const QList<QMimeType> byName = db.mimeTypesForFileName(name);
-    if (byName.size() == 1)
-        return byName.first();
-    return db.mimeTypeForFile(path, QMimeDatabase::MatchDefault);
+        return kindOf(db.mimeTypeForName(QStringLiteral("inode/directory")));
+    if (const std::optional<FileTypeByName::Type> byName = FileTypeByName::forFileName(name)) {
+        if (byName->isDefault)
+            return std::nullopt;
+        return FileKind{byName->comment, byName->name.startsWith(u"image/"), byName->name};
+    }
+    return kindOf(db.mimeTypeForFile(path, QMimeDatabase::MatchDefault));
 }
 
 QString xattrText(const QByteArray &path, const char *name)
@@ -164,11 +180,11 @@ std::optional<QVariantMap> metadataAttributesForPath(const QString &path)
             a.insert(QStringLiteral("kMDItemFSNodeCount"), count);
     }
     if (isFolder || isRegular) {
-        const QMimeType mime = mimeTypeFor(path, name, isFolder);
-        if (mime.isValid() && !mime.isDefault())
-            a.insert(QStringLiteral("kMDItemKind"), mime.comment());
-        if (isRegular && mime.name().startsWith(u"image/"))
-            addImageHeaderAttributes(path, mime.name(), a);
+        if (const std::optional<FileKind> kind = fileKindFor(path, name, isFolder)) {
+            a.insert(QStringLiteral("kMDItemKind"), kind->comment);
+            if (isRegular && kind->isImage)
+                addImageHeaderAttributes(path, kind->name, a);
+        }
     }
     addExtendedAttributes(native, a);
     return a;
