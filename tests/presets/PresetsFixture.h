@@ -10,6 +10,7 @@
 #include "presets/PresetStore.h"
 #include "util/KVFileUtil.h"
 
+#include "support/DataFolders.h"
 #include "support/FolderOrder.h"
 
 #include <gtest/gtest.h>
@@ -26,35 +27,6 @@
 
 namespace quillon::testing {
 
-inline void writeFile(const QString &path, const QByteArray &content = "x")
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-    f.write(content);
-}
-
-inline QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// Every entry below the folder, relative, sorted; hidden ones included.
-inline QStringList tree(const QString &folder)
-{
-    QStringList out;
-    const QFileInfoList entries = QDir(folder).entryInfoList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QFileInfo &e : entries) {
-        out << e.fileName();
-        if (e.isDir() && !e.isSymLink()) {
-            for (const QString &child : tree(e.filePath()))
-                out << e.fileName() + "/" + child;
-        }
-    }
-    return out;
-}
 
 // The bytes of a preset file with one named Add Text rule.
 inline QByteArray presetBytes(const QString &ruleName, const QString &comments = {},
@@ -158,25 +130,13 @@ inline QList<ZipEntryInfo> readZip(const QString &path)
     return out;
 }
 
-class PresetsFolderTest : public ::testing::Test
+class PresetsFolderTest : public DataFoldersTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(root.isValid());
-        data = root.path() + "/data";
-        temp = root.path() + "/tmp";
-        outside = root.path() + "/outside";
-        QDir().mkpath(data);
-        QDir().mkpath(outside);
-        KVFileUtil::setDataDirectoryForTesting(data);
-        KVFileUtil::setTempDirectoryForTesting(temp);
+        DataFoldersTest::SetUp();
         presets = data + "/Presets";
-    }
-    void TearDown() override
-    {
-        KVFileUtil::setDataDirectoryForTesting({});
-        KVFileUtil::setTempDirectoryForTesting({});
     }
 
     QString preset(const QString &name) const { return presets + "/" + name + ".qup"; }
@@ -195,8 +155,7 @@ protected:
         return out;
     }
 
-    QTemporaryDir root;
-    QString data, temp, outside, presets;
+    QString presets;
 };
 
 } // namespace quillon::testing

@@ -4,6 +4,7 @@
 #include "util/StagedPlacement.h"
 
 #include "LogCapture.h"
+#include "support/DataFolders.h"
 #include "support/FolderOrder.h"
 
 #include <gtest/gtest.h>
@@ -28,22 +29,11 @@
 
 using namespace quillon;
 using quillon::testing::inFolderOrder;
+using quillon::testing::readFile;
+using quillon::testing::tree;
+using quillon::testing::writeFile;
 
 namespace {
-
-void writeFile(const QString &path, const QByteArray &content = "x")
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-    f.write(content);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 void writeVersion(const QString &folder, qint64 version)
 {
@@ -53,44 +43,7 @@ void writeVersion(const QString &folder, qint64 version)
                              "<integer>%1</integer></dict></plist>\n").arg(version).toUtf8());
 }
 
-// Every entry below the folder, relative, sorted; hidden ones included.
-QStringList tree(const QString &folder)
-{
-    QStringList out;
-    QDir dir(folder);
-    for (const QFileInfo &e : dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name)) {
-        out << e.fileName();
-        if (e.isDir() && !e.isSymLink()) {
-            for (const QString &child : tree(e.filePath()))
-                out << e.fileName() + "/" + child;
-        }
-    }
-    return out;
-}
-
-class FileUtilTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(root.isValid());
-        data = root.path() + "/data";
-        temp = root.path() + "/tmp";
-        outside = root.path() + "/outside";
-        QDir().mkpath(data);
-        QDir().mkpath(outside);
-        KVFileUtil::setDataDirectoryForTesting(data);
-        KVFileUtil::setTempDirectoryForTesting(temp);
-    }
-    void TearDown() override
-    {
-        KVFileUtil::setDataDirectoryForTesting({});
-        KVFileUtil::setTempDirectoryForTesting({});
-    }
-
-    QTemporaryDir root;
-    QString data, temp, outside;
-};
+using FileUtilTest = quillon::testing::DataFoldersTest;
 
 } // namespace
 

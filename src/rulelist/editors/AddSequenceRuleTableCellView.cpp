@@ -7,19 +7,14 @@
 #include "ui_AddSequenceRuleTableCellView.h"
 
 #include <QApplication>
-#include <QVBoxLayout>
 
 namespace quillon {
 
 AddSequenceRuleTableCellView::AddSequenceRuleTableCellView(QWidget *parent)
     : RuleTableCellView(parent), ui_(std::make_unique<Ui::AddSequenceRuleTableCellView>())
 {
-    auto *content = new QWidget(editorArea());
-    ui_->setupUi(content);
-    auto *area = new QVBoxLayout(editorArea());
-    area->setContentsMargins(0, 0, 0, 0);
-    area->addWidget(content);
-    ScrollWheelGuard::installOnControlsOf(content);
+    ui_->setupUi(editorArea());
+    ScrollWheelGuard::installOnControlsOf(editorArea());
 
     RuleOptionBinder &b = binder();
     for (QAbstractButton *radio : {ui_->addSequencePlaceItAtStartRadio, ui_->addSequencePlaceItAtEndRadio,

@@ -11,7 +11,6 @@
 #include <QMetaMethod>
 #include <QPlainTextEdit>
 #include <QTextDocument>
-#include <QVBoxLayout>
 
 namespace quillon {
 
@@ -43,11 +42,7 @@ ValueTransformer codeAsOneItemList()
 AppleScriptRuleTableCellView::AppleScriptRuleTableCellView(QWidget *parent)
     : RuleTableCellView(parent), ui_(std::make_unique<Ui::AppleScriptRuleTableCellView>())
 {
-    auto *content = new QWidget(editorArea());
-    ui_->setupUi(content);
-    auto *area = new QVBoxLayout(editorArea());
-    area->setContentsMargins(0, 0, 0, 0);
-    area->addWidget(content);
+    ui_->setupUi(editorArea());
 
     QPlainTextEdit *code = ui_->appleScriptCode;
     const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);

@@ -6,18 +6,13 @@
 
 #include "ui_ConvertCaseRuleTableCellView.h"
 
-#include <QVBoxLayout>
 
 namespace quillon {
 
 ConvertCaseRuleTableCellView::ConvertCaseRuleTableCellView(QWidget *parent)
     : RuleTableCellView(parent), ui_(std::make_unique<Ui::ConvertCaseRuleTableCellView>())
 {
-    auto *content = new QWidget(editorArea());
-    ui_->setupUi(content);
-    auto *layout = new QVBoxLayout(editorArea());
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(content);
+    ui_->setupUi(editorArea());
     awakeFromNib();
 }
 

@@ -4,19 +4,14 @@
 #include "rulelist/editors/ScrollWheelGuard.h"
 #include "ui_RemoveRangeRuleTableCellView.h"
 
-#include <QVBoxLayout>
 
 namespace quillon {
 
 RemoveRangeRuleTableCellView::RemoveRangeRuleTableCellView(QWidget *parent)
     : RuleTableCellView(parent), ui_(std::make_unique<Ui::RemoveRangeRuleTableCellView>())
 {
-    auto *content = new QWidget(editorArea());
-    ui_->setupUi(content);
-    auto *area = new QVBoxLayout(editorArea());
-    area->setContentsMargins(0, 0, 0, 0);
-    area->addWidget(content);
-    ScrollWheelGuard::installOnControlsOf(content);
+    ui_->setupUi(editorArea());
+    ScrollWheelGuard::installOnControlsOf(editorArea());
 
     RuleOptionBinder &b = binder();
     for (QAbstractButton *radio : {ui_->removeRangeStartAtFirstRadio, ui_->removeRangeStartAtPositionFromStartRadio,

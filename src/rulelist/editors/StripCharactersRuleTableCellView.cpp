@@ -3,18 +3,13 @@
 #include "rulelist/RuleOptionBinder.h"
 #include "ui_StripCharactersRuleTableCellView.h"
 
-#include <QVBoxLayout>
 
 namespace quillon {
 
 StripCharactersRuleTableCellView::StripCharactersRuleTableCellView(QWidget *parent)
     : RuleTableCellView(parent), ui_(std::make_unique<Ui::StripCharactersRuleTableCellView>())
 {
-    auto *content = new QWidget(editorArea());
-    ui_->setupUi(content);
-    auto *area = new QVBoxLayout(editorArea());
-    area->setContentsMargins(0, 0, 0, 0);
-    area->addWidget(content);
+    ui_->setupUi(editorArea());
 
     RuleOptionBinder &b = binder();
     for (QAbstractButton *radio : {ui_->stripCharactersOccurencesBeginningRadio, ui_->stripCharactersOccurencesEndRadio,

@@ -4,18 +4,13 @@
 
 #include "ui_UserDlgInputRuleTableCellView.h"
 
-#include <QVBoxLayout>
 
 namespace quillon {
 
 UserDlgInputRuleTableCellView::UserDlgInputRuleTableCellView(QWidget *parent)
     : RuleTableCellView(parent), ui_(std::make_unique<Ui::UserDlgInputRuleTableCellView>())
 {
-    auto *content = new QWidget(editorArea());
-    ui_->setupUi(content);
-    auto *layout = new QVBoxLayout(editorArea());
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(content);
+    ui_->setupUi(editorArea());
 
     RuleOptionBinder &bind = binder();
     bind.bindText(ui_->userDlgInputTitle, QStringLiteral("userDlgInputTitle"));
