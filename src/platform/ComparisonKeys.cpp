@@ -154,6 +154,16 @@ Cluster clusterAt(char16_t c)
     return unitInfo(c).cluster;
 }
 
+// Whether a cluster ends between two units of the reduced classes.
+bool isClusterBoundary(Cluster previous, Cluster current)
+{
+    if (previous == Cluster::CR && current == Cluster::LF)
+        return false;
+    if (isControl(previous) || isControl(current))
+        return true;
+    return current != Cluster::Extend;
+}
+
 // Boundaries by the reduced rules; false when the text needs the full ones.
 bool simpleClusterBoundaries(QStringView text, std::vector<qsizetype> &bounds)
 {
@@ -162,15 +172,7 @@ bool simpleClusterBoundaries(QStringView text, std::vector<qsizetype> &bounds)
         const Cluster current = clusterAt(text[i].unicode());
         if (current == Cluster::Complex)
             return false;
-        bool boundary;
-        if (i == 0)
-            boundary = true;
-        else if (previous == Cluster::CR && current == Cluster::LF)
-            boundary = false;
-        else if (isControl(previous) || isControl(current))
-            boundary = true;
-        else
-            boundary = current != Cluster::Extend;
+        const bool boundary = i == 0 || isClusterBoundary(previous, current);
         if (boundary)
             bounds.push_back(i);
         previous = current;
@@ -242,15 +244,7 @@ bool simpleKeyedText(QStringView text, bool caseSensitive, KeyedText &out)
                 return false;
             current = info->cluster;
         }
-        bool boundary;
-        if (i == 0)
-            boundary = true;
-        else if (previous == Cluster::CR && current == Cluster::LF)
-            boundary = false;
-        else if (isControl(previous) || isControl(current))
-            boundary = true;
-        else
-            boundary = current != Cluster::Extend;
+        const bool boundary = i == 0 || isClusterBoundary(previous, current);
         if (boundary) {
             if (clusterHasMarks)
                 canonicalOrder(out.key, clusterKeyStart);

@@ -57,6 +57,9 @@ public:
     // Model-to-view refresh of the header (name, disclosure state, whether
     // the rule is enabled) and of every bound control; writes nothing.
     virtual void refreshFromRule();
+    // A preview pass has run the rule; shows what the pass left in its
+    // run-time state (options a pass sets without notifying).
+    virtual void passDidFinish() {}
 
     // The table's selection highlight never changes the editor's colours.
     void setBackgroundStyle(int) {}

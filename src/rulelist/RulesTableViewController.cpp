@@ -225,6 +225,10 @@ void RulesTableViewController::updateFilenames()
     inPass_ = true;
     totalRenamingErrors_ = PreviewPass::run(files->mutableFiles(), rules_);
     inPass_ = false;
+    for (int row = 0; row < rules_.size(); ++row) {
+        if (RuleTableCellView *view = viewAtRow(row))
+            view->passDidFinish();
+    }
     files->updateFiles();
     renameButtonEnabled(true);
     Q_EMIT previewUpdated();

@@ -17,7 +17,6 @@ namespace quillon {
 namespace {
 
 constexpr int kStatusImageSize = 16;
-constexpr int kStatusPollMs = 250;
 const QString kCodeOption = QStringLiteral("appleScriptCode");
 const QString kCheckImageOption = QStringLiteral("no_observe_checkImage");
 
@@ -66,9 +65,6 @@ AppleScriptRuleTableCellView::AppleScriptRuleTableCellView(QWidget *parent)
 
     binder().bindDisplay(ui_->no_observe_checkImage, QStringLiteral("image"), kCheckImageOption,
                          [this](const QVariant &) { refreshStatusImage(); });
-    statusTimer_.setInterval(kStatusPollMs);
-    connect(&statusTimer_, &QTimer::timeout, this, &AppleScriptRuleTableCellView::refreshStatusImage);
-    ui_->no_observe_checkImage->installEventFilter(this);
 
     connect(ui_->verifyAppleScriptBtn, &QAbstractButton::clicked, this,
             [this] { Q_EMIT verifyAppleScriptBtnClicked(this); });
@@ -135,19 +131,6 @@ void AppleScriptRuleTableCellView::connectNotify(const QMetaMethod &signal)
         if (signal == seam)
             button->setEnabled(true);
     }
-}
-
-bool AppleScriptRuleTableCellView::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == ui_->no_observe_checkImage) {
-        if (event->type() == QEvent::Show) {
-            refreshStatusImage();
-            statusTimer_.start();
-        } else if (event->type() == QEvent::Hide) {
-            statusTimer_.stop();
-        }
-    }
-    return RuleTableCellView::eventFilter(watched, event);
 }
 
 } // namespace quillon

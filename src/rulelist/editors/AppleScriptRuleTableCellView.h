@@ -3,7 +3,6 @@
 #include "rulelist/RuleTableCellView.h"
 
 #include <QIcon>
-#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -45,8 +44,9 @@ public:
     static QIcon statusImage(const QString &name);
 
     // The status of the rule's last run, which a pass sets without notifying,
-    // is shown again after each edit here and while the row is shown.
+    // is shown again after each pass and each edit here.
     void refreshStatusImage();
+    void passDidFinish() override { refreshStatusImage(); }
 
 Q_SIGNALS:
     void verifyAppleScriptBtnClicked(quillon::RuleTableCellView *view);
@@ -59,12 +59,10 @@ Q_SIGNALS:
 
 protected:
     void connectNotify(const QMetaMethod &signal) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     std::unique_ptr<Ui::AppleScriptRuleTableCellView> ui_;
     AppleScriptSyntaxHighlighter *highlighter_ = nullptr;
-    QTimer statusTimer_;
     std::optional<QString> shownStatus_;
 };
 

@@ -63,39 +63,22 @@ void MoveTextRuleTableCellView::awakeFromNib()
     EditorFieldBindings::bindTokenField(bind, ui.moveTextToken, QStringLiteral("moveTextToken"));
     bind.bindFlag(ui.moveTextIgnoreFileExtensionCheckBox, QStringLiteral("moveTextIgnoreFileExtensionCheckBox"));
 
-    bind.bindRadio(ui.moveTextStartAtFirstRadio, QStringLiteral("moveTextStartAtFirstRadio"), kStartGroup);
-    bind.bindRadio(ui.moveTextStartAtPositionFromStartRadio, QStringLiteral("moveTextStartAtPositionFromStartRadio"),
-                   kStartGroup);
-    bind.bindRadio(ui.moveTextStartAtPositionFromEndRadio, QStringLiteral("moveTextStartAtPositionFromEndRadio"),
-                   kStartGroup);
-    bind.bindRadio(ui.moveTextStartAtCharacterRadio, QStringLiteral("moveTextStartAtCharacterRadio"), kStartGroup);
-    bind.bindRadio(ui.moveTextEndAtLastRadio, QStringLiteral("moveTextEndAtLastRadio"), kEndGroup);
-    bind.bindRadio(ui.moveTextEndAtPositionFromStartRadio, QStringLiteral("moveTextEndAtPositionFromStartRadio"),
-                   kEndGroup);
-    bind.bindRadio(ui.moveTextEndAtPositionFromEndRadio, QStringLiteral("moveTextEndAtPositionFromEndRadio"),
-                   kEndGroup);
-    bind.bindRadio(ui.moveTextEndAtCharacterRadio, QStringLiteral("moveTextEndAtCharacterRadio"), kEndGroup);
+    for (QAbstractButton *radio : {ui.moveTextStartAtFirstRadio, ui.moveTextStartAtPositionFromStartRadio,
+                                   ui.moveTextStartAtPositionFromEndRadio, ui.moveTextStartAtCharacterRadio})
+        bind.bindRadio(radio, radio->objectName(), kStartGroup);
+    for (QAbstractButton *radio : {ui.moveTextEndAtLastRadio, ui.moveTextEndAtPositionFromStartRadio,
+                                   ui.moveTextEndAtPositionFromEndRadio, ui.moveTextEndAtCharacterRadio})
+        bind.bindRadio(radio, radio->objectName(), kEndGroup);
 
-    EditorFieldBindings::bindIntegerText(bind, ui.moveTextStartPositionFromStart,
-                                         QStringLiteral("moveTextStartPositionFromStart"));
-    EditorFieldBindings::bindIntegerText(bind, ui.moveTextStartPositionFromEnd,
-                                         QStringLiteral("moveTextStartPositionFromEnd"));
-    bind.bindText(ui.moveTextStartCharacter, QStringLiteral("moveTextStartCharacter"));
-    bind.bindComboText(ui.moveTextStartCharacterFrom, QStringLiteral("moveTextStartCharacterFrom"));
-    EditorFieldBindings::bindIntegerText(bind, ui.moveTextStartCharacterOccurence,
-                                         QStringLiteral("moveTextStartCharacterOccurence"));
-    EditorFieldBindings::bindIntegerText(bind, ui.moveTextStartCharacterShift,
-                                         QStringLiteral("moveTextStartCharacterShift"));
-    EditorFieldBindings::bindIntegerText(bind, ui.moveTextEndPositionFromStart,
-                                         QStringLiteral("moveTextEndPositionFromStart"));
-    EditorFieldBindings::bindIntegerText(bind, ui.moveTextEndPositionFromEnd,
-                                         QStringLiteral("moveTextEndPositionFromEnd"));
-    bind.bindText(ui.moveTextEndCharacter, QStringLiteral("moveTextEndCharacter"));
-    bind.bindComboText(ui.moveTextEndCharacterFrom, QStringLiteral("moveTextEndCharacterFrom"));
-    EditorFieldBindings::bindIntegerText(bind, ui.moveTextEndCharacterOccurence,
-                                         QStringLiteral("moveTextEndCharacterOccurence"));
-    EditorFieldBindings::bindIntegerText(bind, ui.moveTextEndCharacterShift,
-                                         QStringLiteral("moveTextEndCharacterShift"));
+    for (QLineEdit *field : {ui.moveTextStartPositionFromStart, ui.moveTextStartPositionFromEnd,
+                             ui.moveTextStartCharacterOccurence, ui.moveTextStartCharacterShift,
+                             ui.moveTextEndPositionFromStart, ui.moveTextEndPositionFromEnd,
+                             ui.moveTextEndCharacterOccurence, ui.moveTextEndCharacterShift})
+        EditorFieldBindings::bindIntegerText(bind, field, field->objectName());
+    for (QLineEdit *field : {ui.moveTextStartCharacter, ui.moveTextEndCharacter})
+        bind.bindText(field, field->objectName());
+    for (QComboBox *popUp : {ui.moveTextStartCharacterFrom, ui.moveTextEndCharacterFrom})
+        bind.bindComboText(popUp, popUp->objectName());
 
     connect(ui.moveTextAddTextRangeToTokenField, &QPushButton::clicked, this,
             &MoveTextRuleTableCellView::moveTextAddTextRangeToTokenField);
