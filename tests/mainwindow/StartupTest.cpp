@@ -42,7 +42,7 @@ TEST_F(StartupTest, FirstLaunch)
     // The shipped profile sets are installed into the two Common folders.
     for (const char *kind : {"RegEx", "AppleScript"}) {
         const QString common = KVFileUtil::docPathForResource(QStringLiteral("Profiles/%1/Common").arg(QLatin1String(kind)));
-        EXPECT_EQ(KVFileUtil::readDirectoryVersion(common), std::optional<qint64>(1)) << kind;
+        EXPECT_EQ(KVFileUtil::readDirectoryVersion(common), std::optional<qint64>(2)) << kind;
     }
 
     // Window, menu and toolbar as the user first sees them.
