@@ -75,6 +75,8 @@ RulesTableViewController::~RulesTableViewController()
     tearingDown_ = true;
     if (addNewPresetWindowController_)
         addNewPresetWindowController_->setDelegate(nullptr);
+    if (progressHud_)
+        progressHud_->setDelegate(nullptr);
     for (const RenamingRulePtr &rule : std::as_const(rules_))
         rule->setDelegate(nullptr);
     if (drag_.items()) {
@@ -169,6 +171,15 @@ int RulesTableViewController::rowOfView(const RuleTableCellView *view) const
     return -1;
 }
 
+int RulesTableViewController::rowForView(const QWidget *view) const
+{
+    for (const QWidget *widget = view; widget; widget = widget->parentWidget()) {
+        if (auto *cell = qobject_cast<const RuleTableCellView *>(widget))
+            return rowOfView(cell);
+    }
+    return -1;
+}
+
 void RulesTableViewController::installViewForRow(int row)
 {
     if (!tableView_ || row < 0 || row >= rules_.size())
@@ -182,6 +193,7 @@ void RulesTableViewController::installViewForRow(int row)
     if (auto *script = qobject_cast<AppleScriptRuleTableCellView *>(view))
         connect(script, &AppleScriptRuleTableCellView::verifyAppleScriptBtnClicked, this,
                 &RulesTableViewController::verifyAppleScriptBtnClicked);
+    connectProfileButtons(view);
     tableView_->setIndexWidget(model_->index(row, 0), view);
     tableView_->setRowHeight(row, heightOfRow(row));
 }

@@ -7,6 +7,7 @@
 #include "mainwindow/MyCustomTableView.h"
 #include "mainwindow/RowDrag.h"
 #include "mainwindow/ToolbarController.h"
+#include "platform/widgets/ProgressOverlay.h"
 #include "presets/widgets/AddNewPresetDelegate.h"
 #include "presets/widgets/AddNewPresetWindowController.h"
 #include "presets/widgets/PresetsManagerDelegate.h"
@@ -20,12 +21,14 @@
 #include <memory>
 #include <optional>
 
+class QAbstractButton;
 class QAction;
 
 namespace quillon {
 
 class PreferencesWindowController;
 class RuleTableCellView;
+class RuleProfile;
 class RulesTableModel;
 
 // Owns the rule list and runs the live preview: rules added from the
@@ -37,7 +40,8 @@ class RulesTableViewController : public QObject,
                                  public FilesTableViewControllerDelegate,
                                  public TableDragDropHandler,
                                  public AddNewPresetDelegate,
-                                 public PresetsManagerDelegate
+                                 public PresetsManagerDelegate,
+                                 public ProgressOverlayDelegate
 {
     Q_OBJECT
 
@@ -80,6 +84,9 @@ public:
     // The editor view of a row, when the table has made one.
     RuleTableCellView *viewAtRow(int row) const;
     int rowOfView(const RuleTableCellView *view) const;
+    // The row whose editor view holds the widget (a row button); -1 when
+    // it lies in no row.
+    int rowForView(const QWidget *view) const;
 
     // The preview.
     void updateFilenames();
@@ -119,6 +126,25 @@ public:
     void shouldCancelNewPreset() override;
     // PresetsManagerDelegate
     void didClosePresetsManager() override;
+    // Profiles (RulesTableViewControllerProfiles.cpp) of the RegEx and
+    // AppleScript rows. Saving archives the row's rule at once and writes it
+    // on the overlay's worker, with the interface switched off meanwhile.
+    void saveProfileRegExAppleScriptBtnClicked(QAbstractButton *sender);
+    // The worker's part: writes the profile and shows the outcome on the
+    // overlay (when given); a failure is logged and followed by a second's
+    // wait. True when the file was written.
+    static bool saveProfileRegExAppleScript(const RuleProfile &profile, ProgressOverlay *hud);
+    // Pops up the menu of the kind's profile tree over the button; null when
+    // the button's row has none (the menu deletes itself when it closes).
+    QMenu *browseProfilesRegExAppleScriptBtnClicked(QAbstractButton *sender);
+    // Puts the profile of the item (path, row tag) in place of that row's rule.
+    void loadProfileRegExAppleScript(QAction *item);
+    // The overlay of a profile action while it is shown.
+    ProgressOverlay *progressHud() const { return progressHud_; }
+    void setProgressHud(ProgressOverlay *hud) { progressHud_ = hud; }
+    // ProgressOverlayDelegate
+    void hudWasHidden(ProgressOverlay *hud) override;
+
     // Runs the preferences window (made once and kept) application-modal;
     // one pass follows its closing.
     void preferencesMenuItemClicked();
@@ -166,6 +192,8 @@ private:
     void showContextMenu(int row, const QPoint &globalPos);
     QWidget *windowForModals() const;
     void dropAddNewPresetWindowController();
+    void connectProfileButtons(RuleTableCellView *view);
+    QWidget *overlayHost() const;
 
     RuleList rules_;
     RulesTableModel *model_ = nullptr;
@@ -185,6 +213,7 @@ private:
     QPointer<AddNewPresetWindowController> addNewPresetWindowController_;
     bool awakeFromNibOnlyOnce_ = false;
     std::unique_ptr<PreferencesWindowController> preferencesWindowController_;
+    QPointer<ProgressOverlay> progressHud_;
     int clickedRow_ = -1;
     bool passHeldBack_ = false;
     bool inPass_ = false;

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QSignalSpy>
 #include <QTextBlock>
 
 namespace quillon::testing {
@@ -114,14 +115,14 @@ TEST(RegExEditor, TokenMenuInsertsIntoTheTemplateOnly)
     EXPECT_EQ(pattern->attributedString().string(), u"([0-9]+)"_qs);
 }
 
-// The profile actions come with the profiles; until then their buttons are
-// shown switched off, and say so.
-TEST(RegExEditor, ProfileButtonsAreShownSwitchedOff)
+// Each profile button stays off until its signal has a receiver.
+TEST(RegExEditor, ProfileButtonsAreSeamsThatWakeWhenConnected)
 {
     RegExEditor e;
     ASSERT_TRUE(e.view);
-    const QList<QAbstractButton *> buttons = {e.regEx()->saveProfileBtn(), e.regEx()->browseProfilesBtn(),
-                                              e.regEx()->shareProfileBtn(), e.regEx()->refreshProfilesBtn()};
+    RegExRuleTableCellView *view = e.regEx();
+    const QList<QAbstractButton *> buttons = {view->saveProfileBtn(), view->browseProfilesBtn(),
+                                              view->shareProfileBtn(), view->refreshProfilesBtn()};
     const QStringList names = {u"saveProfileRegExAppleScriptBtn"_qs, u"browseProfilesRegExAppleScriptBtn"_qs,
                                u"shareProfileRegExAppleScriptBtn"_qs, u"refreshProfilesBtn"_qs};
     for (int i = 0; i < buttons.size(); ++i) {
@@ -129,9 +130,14 @@ TEST(RegExEditor, ProfileButtonsAreShownSwitchedOff)
         EXPECT_EQ(buttons[i]->objectName(), names[i]);
         EXPECT_TRUE(buttons[i]->isVisible());
         EXPECT_FALSE(buttons[i]->isEnabled());
-        EXPECT_FALSE(buttons[i]->toolTip().isEmpty());
-        QTest::mouseClick(buttons[i], Qt::LeftButton);
+        EXPECT_FALSE(buttons[i]->toolTip().contains(u"not available"_qs));
     }
+    QSignalSpy browses(view, &RegExRuleTableCellView::browseProfilesRegExAppleScriptBtnClicked);
+    EXPECT_TRUE(view->browseProfilesBtn()->isEnabled());
+    EXPECT_FALSE(view->saveProfileBtn()->isEnabled());
+    QTest::mouseClick(view->browseProfilesBtn(), Qt::LeftButton);
+    ASSERT_EQ(browses.count(), 1);
+    EXPECT_EQ(browses[0][0].value<QAbstractButton *>(), view->browseProfilesBtn());
     EXPECT_EQ(e.delegate.changes, 0);
 }
 

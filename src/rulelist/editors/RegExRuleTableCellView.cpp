@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QCursor>
 #include <QMenu>
+#include <QMetaMethod>
 
 namespace quillon {
 
@@ -43,6 +44,15 @@ RegExRuleTableCellView::RegExRuleTableCellView(QWidget *parent)
         if (rule && text.string() != RenamingRule::attributedTextValue(rule->option(description->objectName())).string())
             BindingPropagation::propagateValue(description, QVariant::fromValue(text), OptionBinding::kValueBinding);
     });
+
+    const auto forward = [this](QAbstractButton *button, void (RegExRuleTableCellView::*signal)(QAbstractButton *)) {
+        button->setEnabled(false);
+        connect(button, &QAbstractButton::clicked, this, [this, button, signal] { Q_EMIT(this->*signal)(button); });
+    };
+    forward(ui_->saveProfileRegExAppleScriptBtn, &RegExRuleTableCellView::saveProfileRegExAppleScriptBtnClicked);
+    forward(ui_->browseProfilesRegExAppleScriptBtn, &RegExRuleTableCellView::browseProfilesRegExAppleScriptBtnClicked);
+    forward(ui_->shareProfileRegExAppleScriptBtn, &RegExRuleTableCellView::shareProfileRegExAppleScriptBtnClicked);
+    forward(ui_->refreshProfilesBtn, &RegExRuleTableCellView::refreshProfilesBtnClicked);
 }
 
 RegExRuleTableCellView::~RegExRuleTableCellView() = default;
@@ -89,6 +99,26 @@ void RegExRuleTableCellView::didSelectMetaMenuItem(const MetaMenuItem &item)
 {
     // Group references and tokens belong in the template, never in the pattern.
     insertMetaMenuItem(ui_->regExCustomWithText, item);
+}
+
+void RegExRuleTableCellView::connectNotify(const QMetaMethod &signal)
+{
+    RuleTableCellView::connectNotify(signal);
+    if (!ui_)
+        return;
+    const std::pair<QMetaMethod, QAbstractButton *> seams[] = {
+        {QMetaMethod::fromSignal(&RegExRuleTableCellView::saveProfileRegExAppleScriptBtnClicked),
+         ui_->saveProfileRegExAppleScriptBtn},
+        {QMetaMethod::fromSignal(&RegExRuleTableCellView::browseProfilesRegExAppleScriptBtnClicked),
+         ui_->browseProfilesRegExAppleScriptBtn},
+        {QMetaMethod::fromSignal(&RegExRuleTableCellView::shareProfileRegExAppleScriptBtnClicked),
+         ui_->shareProfileRegExAppleScriptBtn},
+        {QMetaMethod::fromSignal(&RegExRuleTableCellView::refreshProfilesBtnClicked), ui_->refreshProfilesBtn},
+    };
+    for (const auto &[seam, button] : seams) {
+        if (signal == seam)
+            button->setEnabled(true);
+    }
 }
 
 } // namespace quillon

@@ -35,8 +35,7 @@ public:
     QAbstractButton *addRegExSyntaxBtn() const;
     QAbstractButton *addTokenBtn() const;
     // The profile buttons: saving, loading and sharing the rule as a profile
-    // and updating the installed profiles. They are shown switched off until
-    // profiles are available.
+    // and updating the installed profiles.
     QAbstractButton *saveProfileBtn() const;
     QAbstractButton *browseProfilesBtn() const;
     QAbstractButton *shareProfileBtn() const;
@@ -50,6 +49,17 @@ public:
     // goes into the template.
     QMenu *addTokenBtnClicked();
     void didSelectMetaMenuItem(const MetaMenuItem &item);
+
+Q_SIGNALS:
+    // The profile actions. Each button is switched on once its signal has a
+    // receiver, so an unconnected one never looks as if it did something.
+    void saveProfileRegExAppleScriptBtnClicked(QAbstractButton *sender);
+    void browseProfilesRegExAppleScriptBtnClicked(QAbstractButton *sender);
+    void shareProfileRegExAppleScriptBtnClicked(QAbstractButton *sender);
+    void refreshProfilesBtnClicked(QAbstractButton *sender);
+
+protected:
+    void connectNotify(const QMetaMethod &signal) override;
 
 private:
     std::unique_ptr<Ui::RegExRuleTableCellView> ui_;

@@ -70,7 +70,9 @@ void KVMenuUtil::enumerateDirectory(const QUrl &folder, const std::optional<QStr
     if (!folder.isLocalFile() || !parentMenu)
         return;
     const QDir dir(folder.toLocalFile());
-    const QFileInfoList entries = dir.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    // In the order the folder hands its entries out, not sorted.
+    const QFileInfoList entries =
+        dir.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
     for (const QFileInfo &entry : entries) {
         if (entry.isDir() && !entry.isSymLink()) {
             auto *submenu = new QMenu(entry.fileName(), parentMenu);

@@ -38,9 +38,10 @@ public:
     // folder, an item per file with the extension, titled without it.
     static QMenu *menuFromDirectory(const QUrl &folder, const QString &extension, bool recursive,
                                     const ItemAction &action, QObject *target, int tag);
-    // Fills the menu from one folder level: names in order, hidden items
-    // skipped, links taken as files; folders always show (their submenu is
-    // filled when recursive). No list means every file.
+    // Fills the menu from one folder level: items in the listing's order
+    // (unsorted), hidden items skipped, links taken as files; folders always
+    // show (their submenu is filled when recursive). Extensions compare
+    // exactly; no list means every file.
     static void enumerateDirectory(const QUrl &folder, const std::optional<QStringList> &extensions,
                                    bool recursive, const ItemAction &action, QObject *target, int tag,
                                    QMenu *parentMenu);

@@ -3,6 +3,7 @@
 #include "util/widgets/KVWindowUtil.h"
 
 #include "ModalAnswer.h"
+#include "support/FolderOrder.h"
 #include "util/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -70,20 +71,40 @@ TEST(KVMenuUtilTest, BuildsAMenuTreeFromAProfileFolder)
     std::unique_ptr<QMenu> menu(KVMenuUtil::menuFromDirectory(
         QUrl::fromLocalFile(root), "qur", true,
         [&](QAction *item) { picked << KVMenuUtil::representedObject(item).toString(); }, nullptr, 42));
-    EXPECT_EQ(outline(menu.get()), QStringList({"Common/", "  Dates", "  Spaces", "Empty/", "Linked", "User/",
-                                                "  Mine", "  Nested/", "    Deep", "  Other"}));
+    // Items come in the folder's listing order, not sorted.
+    const QStringList folders{"Common", "Empty", "User", "User/Nested"};
+    const QStringList taken{"Common/Dates.qur", "Common/Spaces.qur", "Linked.qur", "User/Mine.qur", "User/Other.qur",
+                            "User/Nested/Deep.qur"};
+    QStringList expected;
+    for (const QString &path : quillon::testing::inFolderOrder(root, folders + taken)) {
+        const QString title = QFileInfo(path).fileName();
+        expected << QString(2 * path.count('/'), ' ') + (folders.contains(path) ? title + "/" : title.chopped(4));
+    }
+    EXPECT_EQ(outline(menu.get()), expected);
 
-    QAction *dates = menu->actions().at(0)->menu()->actions().at(0);
+    QAction *dates = nullptr;
+    for (QAction *item : menu->findChildren<QAction *>()) {
+        if (item->text() == "Dates")
+            dates = item;
+    }
+    ASSERT_TRUE(dates);
     EXPECT_EQ(KVMenuUtil::representedObject(dates).toString(), root + "/Common/Dates.qur");
     EXPECT_EQ(KVMenuUtil::tag(dates), 42);
     EXPECT_TRUE(dates->shortcut().isEmpty());
     dates->trigger();
     EXPECT_EQ(picked, QStringList{root + "/Common/Dates.qur"});
     // A folder item has no action of its own.
-    EXPECT_TRUE(KVMenuUtil::representedObject(menu->actions().at(0)).isNull());
+    for (QAction *item : menu->actions()) {
+        if (item->menu()) {
+            EXPECT_TRUE(KVMenuUtil::representedObject(item).isNull());
+        }
+    }
 
     std::unique_ptr<QMenu> flat(KVMenuUtil::menuFromDirectory(QUrl::fromLocalFile(root), "qur", false, {}, nullptr, 0));
-    EXPECT_EQ(outline(flat.get()), QStringList({"Common/", "Empty/", "Linked", "User/"}));
+    QStringList top;
+    for (const QString &name : quillon::testing::inFolderOrder(root, {"Common", "Empty", "Linked.qur", "User"}))
+        top << (name == "Linked.qur" ? QString("Linked") : name + "/");
+    EXPECT_EQ(outline(flat.get()), top);
 
     std::unique_ptr<QMenu> missing(KVMenuUtil::menuFromDirectory(QUrl::fromLocalFile(root + "/none"), "qur", true, {}, nullptr, 0));
     EXPECT_TRUE(missing->actions().isEmpty());

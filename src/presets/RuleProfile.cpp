@@ -1,0 +1,74 @@
+#include "presets/RuleProfile.h"
+
+#include "engine/rules/RenamingRuleAppleScript.h"
+#include "engine/rules/RenamingRuleRegEx.h"
+#include "platform/KeyedArchiver.h"
+#include "platform/KeyedUnarchiver.h"
+#include "util/KVFileUtil.h"
+
+#include <QSaveFile>
+
+namespace quillon {
+
+std::optional<RuleProfile::Kind> RuleProfile::kindOf(const RenamingRule &rule)
+{
+    if (dynamic_cast<const RenamingRuleRegEx *>(&rule))
+        return Kind{QStringLiteral("Profiles/RegEx"), QStringLiteral("Profiles/RegEx/User"), QStringLiteral("qur")};
+    if (dynamic_cast<const RenamingRuleAppleScript *>(&rule))
+        return Kind{QStringLiteral("Profiles/AppleScript"), QStringLiteral("Profiles/AppleScript/User"),
+                    QStringLiteral("qus")};
+    return std::nullopt;
+}
+
+std::optional<RuleProfile> RuleProfile::ofRule(const RenamingRulePtr &rule)
+{
+    if (!rule)
+        return std::nullopt;
+    const std::optional<Kind> kind = kindOf(*rule);
+    if (!kind)
+        return std::nullopt;
+    RuleProfile profile;
+    profile.ruleName_ = rule->name();
+    profile.folder_ = KVFileUtil::docPathForResource(kind->userFolder);
+    // The whole name, dots included, then the extension.
+    profile.path_ = profile.folder_ + u'/' + profile.ruleName_ + u'.' + kind->extension;
+    if (isUsableName(profile.ruleName_))
+        profile.data_ = archivedDataWithRule(rule);
+    return profile;
+}
+
+bool RuleProfile::save() const
+{
+    if (!isUsableName(ruleName_) || data_.isEmpty())
+        return false;
+    KVFileUtil::mkdirAtPath(folder_);
+    QSaveFile file(path_);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(data_) != data_.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+bool RuleProfile::isUsableName(const QString &name)
+{
+    // An empty name would give the hidden ".qur".
+    return !name.isEmpty() && !name.startsWith(u'.') && !name.contains(u'/') && !name.contains(QChar(0));
+}
+
+QByteArray RuleProfile::archivedDataWithRule(const RenamingRulePtr &rule)
+{
+    if (!rule)
+        return {};
+    return KeyedArchiver::archivedDataWithRootObject(QVariant::fromValue<KeyedCodingPtr>(rule));
+}
+
+RenamingRulePtr RuleProfile::ruleFromFile(const QString &path)
+{
+    return RenamingRule::fromArchivedValue(
+        KeyedUnarchiver::unarchiveObjectWithFile(path, RenamingRule::archiveClasses()));
+}
+
+} // namespace quillon
