@@ -45,10 +45,10 @@ public:
     // staging folder beside the destination and the log says where.
     static bool copyFileOrFolder(const QString &source, const QString &destination);
 
-    // Lists the folder: one level, hidden items skipped, names in order, a
-    // folder's own entry before its contents when recursive. Extensions
-    // compare exactly (letter case included); no list means every file.
-    // Links are listed as files and never entered.
+    // Lists the folder: one level, hidden items skipped, in the folder's own
+    // listing order (not sorted), a folder's entry before its contents when
+    // recursive. Extensions compare exactly (letter case included); no list
+    // means every file. Links are listed as files and never entered.
     static QList<QUrl> getUrlsForDirectory(const QUrl &folder,
                                            const std::optional<QStringList> &extensions,
                                            bool includeDirs, bool includeFiles, bool recursive);

@@ -2,6 +2,8 @@
 
 #include "engine/Tokens.h"
 #include "engine/rules/RenamingRuleRegEx.h"
+#include "platform/KeyedArchiver.h"
+#include "platform/KeyedUnarchiver.h"
 #include "rulelist/editors/AttributedTextView.h"
 #include "rulelist/editors/RegExRuleTableCellView.h"
 
@@ -212,6 +214,21 @@ TEST(RegExEditor, LoadingARuleShowsItsTextsWithoutWriting)
     EXPECT_EQ(delegate.changes, 0);
     EXPECT_EQ(e.delegate.changes, 0);
     loaded->setDelegate(nullptr);
+}
+
+// A description read back from an archive holds its font as an archived
+// object; the title still shows bold at its size.
+TEST(AttributedTextView, ShowsAnArchivedFontByItsNameAndSize)
+{
+    const AttributedString written = RenamingRuleRegEx::createDescriptionStringWithTitle(u"T"_qs, u"d"_qs);
+    const QVariant read = KeyedUnarchiver::unarchiveObjectWithData(
+        KeyedArchiver::archivedDataWithRootObject(QVariant::fromValue(written)));
+    ASSERT_TRUE(read.canConvert<AttributedString>());
+
+    AttributedTextView view;
+    view.setAttributedString(read.value<AttributedString>());
+    EXPECT_TRUE(isTitleFormat(view.document()->firstBlock().begin().fragment().charFormat()));
+    EXPECT_EQ(view.document()->firstBlock().begin().fragment().charFormat().font().pointSize(), 12);
 }
 
 // What the view is given comes back unchanged, attributes it does not

@@ -1,5 +1,7 @@
 #include "rulelist/editors/AttributedTextView.h"
 
+#include "platform/ArchivedObject.h"
+
 #include <QColor>
 #include <QFont>
 #include <QKeyEvent>
@@ -17,9 +19,10 @@ constexpr int kAttributesProperty = QTextFormat::UserProperty + 0x51;
 QTextCharFormat formatFor(const QVariantMap &attributes)
 {
     QTextCharFormat format;
-    const QVariant font = attributes.value(AttributedString::kFontAttributeName);
-    if (font.metaType() == QMetaType::fromType<QFont>())
-        format.setFont(font.value<QFont>());
+    // A font read back from an archive is an archived object: shown by its
+    // name and size.
+    if (const std::optional<QFont> font = fontFromAttributeValue(attributes.value(AttributedString::kFontAttributeName)))
+        format.setFont(*font);
     const QVariant colour = attributes.value(AttributedString::kForegroundColorAttributeName);
     if (colour.metaType() == QMetaType::fromType<QColor>())
         format.setForeground(colour.value<QColor>());
