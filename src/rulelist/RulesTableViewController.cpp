@@ -17,6 +17,7 @@
 #include "rulelist/RuleTableCellView.h"
 #include "rulelist/RulesTableModel.h"
 #include "rulelist/editors/AppleScriptRuleTableCellView.h"
+#include "rulelist/editors/RegExRuleTableCellView.h"
 #include "rulelist/editors/RuleEditors.h"
 #include "util/KVStringUtil.h"
 #include "util/widgets/KVAlert.h"
@@ -73,6 +74,11 @@ RulesTableViewController::~RulesTableViewController()
 {
     // The rules outlive this object's virtual functions: no teardown pass.
     tearingDown_ = true;
+    // A share still running posts its results here: let it return first.
+    if (progressHud_) {
+        progressHud_->waitForWorker(60000);
+        progressHud_->setDelegate(nullptr);
+    }
     if (addNewPresetWindowController_)
         addNewPresetWindowController_->setDelegate(nullptr);
     for (const RenamingRulePtr &rule : std::as_const(rules_))
@@ -179,9 +185,15 @@ void RulesTableViewController::installViewForRow(int row)
     view->setObjectValue(rule);
     connect(view, &RuleTableCellView::disclosureBtnClicked, this, &RulesTableViewController::disclosureBtnClicked);
     connect(view, &RuleTableCellView::deleteRuleBtnClicked, this, &RulesTableViewController::deleteRuleBtnClicked);
-    if (auto *script = qobject_cast<AppleScriptRuleTableCellView *>(view))
+    if (auto *script = qobject_cast<AppleScriptRuleTableCellView *>(view)) {
         connect(script, &AppleScriptRuleTableCellView::verifyAppleScriptBtnClicked, this,
                 &RulesTableViewController::verifyAppleScriptBtnClicked);
+        connect(script, &AppleScriptRuleTableCellView::shareProfileRegExAppleScriptBtnClicked, this,
+                &RulesTableViewController::shareProfileRegExAppleScriptBtnClicked);
+    }
+    if (auto *regEx = qobject_cast<RegExRuleTableCellView *>(view))
+        connect(regEx, &RegExRuleTableCellView::shareProfileRegExAppleScriptBtnClicked, this,
+                &RulesTableViewController::shareProfileRegExAppleScriptBtnClicked);
     tableView_->setIndexWidget(model_->index(row, 0), view);
     tableView_->setRowHeight(row, heightOfRow(row));
 }

@@ -7,6 +7,7 @@
 #include "mainwindow/MyCustomTableView.h"
 #include "mainwindow/RowDrag.h"
 #include "mainwindow/ToolbarController.h"
+#include "platform/widgets/ProgressOverlay.h"
 #include "presets/widgets/AddNewPresetDelegate.h"
 #include "presets/widgets/AddNewPresetWindowController.h"
 #include "presets/widgets/PresetsManagerDelegate.h"
@@ -20,6 +21,7 @@
 #include <memory>
 #include <optional>
 
+class QAbstractButton;
 class QAction;
 
 namespace quillon {
@@ -37,7 +39,8 @@ class RulesTableViewController : public QObject,
                                  public FilesTableViewControllerDelegate,
                                  public TableDragDropHandler,
                                  public AddNewPresetDelegate,
-                                 public PresetsManagerDelegate
+                                 public PresetsManagerDelegate,
+                                 public ProgressOverlayDelegate
 {
     Q_OBJECT
 
@@ -127,6 +130,18 @@ public:
     // it closes, since reversed renames change items on disk.
     void undoManagerMenuItemClicked();
 
+    // Sharing a profile (RulesTableViewControllerSharing.cpp): asks for the
+    // address, then posts the row's rule on the overlay's worker thread.
+    void shareProfileRegExAppleScriptBtnClicked(QAbstractButton *sender);
+    void shareProfileRegExAppleScript(const QVariantMap &arguments);
+    // Seconds the share's POST may take (10).
+    void setShareTimeout(double seconds) { shareTimeout_ = seconds; }
+
+    // The overlay of a profile save or share while it is shown.
+    ProgressOverlay *progressHud() const { return progressHud_; }
+    // ProgressOverlayDelegate
+    void hudWasHidden(ProgressOverlay *hud) override;
+
     void userInteractionEnabled(bool enabled);
     void deleteSelected();
     void deleteRuleAtIndex(qint64 index);
@@ -166,6 +181,7 @@ private:
     void showContextMenu(int row, const QPoint &globalPos);
     QWidget *windowForModals() const;
     void dropAddNewPresetWindowController();
+    int rowOfButton(const QAbstractButton *button) const;
 
     RuleList rules_;
     RulesTableModel *model_ = nullptr;
@@ -189,6 +205,8 @@ private:
     bool passHeldBack_ = false;
     bool inPass_ = false;
     bool tearingDown_ = false;
+    QPointer<ProgressOverlay> progressHud_;
+    double shareTimeout_ = 10.0;
 };
 
 } // namespace quillon

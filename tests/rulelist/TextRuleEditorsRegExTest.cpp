@@ -6,6 +6,7 @@
 #include "rulelist/editors/RegExRuleTableCellView.h"
 
 #include <QApplication>
+#include <QSignalSpy>
 #include <QFont>
 #include <QTextBlock>
 
@@ -115,8 +116,8 @@ TEST(RegExEditor, TokenMenuInsertsIntoTheTemplateOnly)
 }
 
 // The profile actions come with the profiles; until then their buttons are
-// shown switched off, and say so.
-TEST(RegExEditor, ProfileButtonsAreShownSwitchedOff)
+// shown switched off, and say so. The refresh is the editor's own.
+TEST(RegExEditor, ProfileButtonsAreShownSwitchedOffUntilTheirActionIsThere)
 {
     RegExEditor e;
     ASSERT_TRUE(e.view);
@@ -128,11 +129,14 @@ TEST(RegExEditor, ProfileButtonsAreShownSwitchedOff)
         ASSERT_NE(buttons[i], nullptr);
         EXPECT_EQ(buttons[i]->objectName(), names[i]);
         EXPECT_TRUE(buttons[i]->isVisible());
-        EXPECT_FALSE(buttons[i]->isEnabled());
+        EXPECT_EQ(buttons[i]->isEnabled(), buttons[i] == e.regEx()->refreshProfilesBtn()) << names[i].toStdString();
         EXPECT_FALSE(buttons[i]->toolTip().isEmpty());
-        QTest::mouseClick(buttons[i], Qt::LeftButton);
+        if (!buttons[i]->isEnabled())
+            QTest::mouseClick(buttons[i], Qt::LeftButton);
     }
     EXPECT_EQ(e.delegate.changes, 0);
+    QSignalSpy shares(e.regEx(), &RegExRuleTableCellView::shareProfileRegExAppleScriptBtnClicked);
+    EXPECT_TRUE(e.regEx()->shareProfileBtn()->isEnabled());
 }
 
 bool isTitleFormat(const QTextCharFormat &format)

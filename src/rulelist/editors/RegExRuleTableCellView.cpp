@@ -11,11 +11,13 @@
 #include <QAction>
 #include <QCursor>
 #include <QMenu>
+#include <QMetaMethod>
 
 namespace quillon {
 
 RegExRuleTableCellView::RegExRuleTableCellView(QWidget *parent)
-    : RuleTableCellView(parent), ui_(std::make_unique<Ui::RegExRuleTableCellView>())
+    : RuleTableCellView(parent), ProfileSetRefreshing(ProfileKind::RegEx, this),
+      ui_(std::make_unique<Ui::RegExRuleTableCellView>())
 {
     ui_->setupUi(editorArea());
     RuleOptionBinder &bind = binder();
@@ -25,6 +27,10 @@ RegExRuleTableCellView::RegExRuleTableCellView(QWidget *parent)
         prepareTokenButton(button);
     connect(ui_->addRegExSyntaxBtn, &QAbstractButton::clicked, this, [this] { addRegExSyntaxBtnClicked(); });
     connect(ui_->addTokenBtn, &QAbstractButton::clicked, this, [this] { addTokenBtnClicked(); });
+    ui_->refreshProfilesBtn->setEnabled(true);
+    connect(ui_->refreshProfilesBtn, &QAbstractButton::clicked, this, [this] { refreshProfilesBtnClicked(); });
+    connect(ui_->shareProfileRegExAppleScriptBtn, &QAbstractButton::clicked, this,
+            [this] { Q_EMIT shareProfileRegExAppleScriptBtnClicked(ui_->shareProfileRegExAppleScriptBtn); });
     for (QAbstractButton *box : {ui_->regExCaseSensitiveCheckBox, ui_->regExIgnoreFileExtensionCheckBox})
         bind.bindFlag(box, box->objectName());
 
@@ -89,6 +95,13 @@ void RegExRuleTableCellView::didSelectMetaMenuItem(const MetaMenuItem &item)
 {
     // Group references and tokens belong in the template, never in the pattern.
     insertMetaMenuItem(ui_->regExCustomWithText, item);
+}
+
+void RegExRuleTableCellView::connectNotify(const QMetaMethod &signal)
+{
+    RuleTableCellView::connectNotify(signal);
+    if (ui_ && signal == QMetaMethod::fromSignal(&RegExRuleTableCellView::shareProfileRegExAppleScriptBtnClicked))
+        ui_->shareProfileRegExAppleScriptBtn->setEnabled(true);
 }
 
 } // namespace quillon
