@@ -78,6 +78,9 @@ void ZipFromUrlToTemp::readAvailable()
 {
     if (!reply_ || !reply_->isOpen())
         return;
+    // The time-out counts from the last data received.
+    if (deadline_.isActive())
+        deadline_.start();
     const QByteArray chunk = reply_->readAll();
     if (!writeFailed_ && output_.write(chunk) != chunk.size())
         writeFailed_ = true;

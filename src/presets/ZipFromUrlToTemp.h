@@ -49,7 +49,7 @@ public:
     ZipFromUrlToTempDelegate *delegate() const { return delegate_; }
     void setDelegate(ZipFromUrlToTempDelegate *delegate) { delegate_ = delegate; }
 
-    // Seconds without the whole answer before the download fails.
+    // Seconds without an answer or further data before the download fails.
     void setTimeout(double seconds) { timeoutSeconds_ = seconds; }
     void setExtractionLimits(const ZipArchiveExtractor::Limits &limits) { limits_ = limits; }
     bool isRunning() const { return reply_ != nullptr; }
