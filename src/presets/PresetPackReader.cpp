@@ -2,179 +2,19 @@
 
 #include "platform/PathUtil.h"
 #include "presets/PresetStore.h"
-#include "presets/ZipDeviceIo.h"
-
-#include <QFile>
-#include <QSet>
-#include <QStringDecoder>
-
-#include <minizip/unzip.h>
-#include <unicode/ucnv.h>
-
-#include <sys/stat.h>
-
-#include <memory>
 
 namespace quillon {
 
 namespace {
 
-constexpr uLong kEncryptedFlag = 1u << 0;
-constexpr uLong kUtf8NameFlag = 1u << 11;
-constexpr uLong kHostUnix = 3;
-constexpr uLong kHostDarwin = 19;
-constexpr uLong kMsDosFolderAttribute = 0x10;
-constexpr qint64 kChunk = 64 * 1024;
-
-struct Entry
-{
-    QString name;
-    bool folder = false;
-    bool link = false;
-    bool encrypted = false;
-    quint64 size = 0;
-};
-
-struct UnzCloser
-{
-    void operator()(void *zip) const { unzClose(zip); }
-};
-
-bool fail(QString *error, const QString &reason)
-{
-    if (error)
-        *error = reason;
-    return false;
-}
-
-bool readEntry(unzFile zip, Entry &entry, QString *error)
-{
-    unz_file_info64 info{};
-    // Names are at most 0xFFFF bytes.
-    static thread_local QByteArray buffer(0xFFFF + 1, '\0');
-    if (unzGetCurrentFileInfo64(zip, &info, buffer.data(), uLong(buffer.size()), nullptr, 0, nullptr, 0) != UNZ_OK)
-        return fail(error, QStringLiteral("damaged central directory"));
-    // Keeps a NUL inside the name, which the check below refuses.
-    const QByteArray raw(buffer.constData(), qMin<qsizetype>(qsizetype(info.size_filename), buffer.size() - 1));
-    bool ok = false;
-    entry.name = PresetPackReader::decodeEntryName(raw, info.flag & kUtf8NameFlag, &ok);
-    if (!ok)
-        return fail(error, QStringLiteral("an entry name that is not UTF-8 although marked so"));
-    const uLong host = info.version >> 8;
-    const bool unixMode = host == kHostUnix || host == kHostDarwin;
-    const mode_t mode = mode_t(info.external_fa >> 16);
-    entry.link = unixMode && (mode & S_IFMT) == S_IFLNK;
-    entry.folder = entry.name.endsWith(u'/') || (unixMode && (mode & S_IFMT) == S_IFDIR)
-                   || (info.external_fa & kMsDosFolderAttribute);
-    entry.encrypted = info.flag & kEncryptedFlag;
-    entry.size = info.uncompressed_size;
-    return true;
-}
-
 // A file at the archive's top level that import takes.
-bool isPresetEntry(const Entry &entry)
+bool isPresetEntry(const ZipArchiveExtractor::Entry &entry)
 {
     return !entry.folder && !entry.name.contains(u'/') && !entry.name.startsWith(u'.')
            && path::pathExtension(entry.name) == QLatin1String(PresetStore::kExtension);
 }
 
-bool extractEntry(unzFile zip, const Entry &entry, const QString &folder, qint64 &total,
-                  const PresetPackReader::Limits &limits, QString *error)
-{
-    QFile out(path::appendingPathComponent(folder, entry.name));
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return fail(error, QStringLiteral("cannot write %1: %2").arg(entry.name, out.errorString()));
-    if (unzOpenCurrentFile(zip) != UNZ_OK)
-        return fail(error, QStringLiteral("cannot read %1").arg(entry.name));
-    QByteArray buffer(kChunk, Qt::Uninitialized);
-    quint64 read = 0;
-    bool ok = true;
-    for (;;) {
-        const int n = unzReadCurrentFile(zip, buffer.data(), unsigned(buffer.size()));
-        if (n < 0) {
-            ok = fail(error, QStringLiteral("damaged data in %1").arg(entry.name));
-            break;
-        }
-        if (n == 0)
-            break;
-        read += quint64(n);
-        total += n;
-        if (read > entry.size || total > limits.maxTotalBytes) {
-            ok = fail(error, QStringLiteral("%1 is larger than stated or than allowed").arg(entry.name));
-            break;
-        }
-        if (out.write(buffer.constData(), n) != n) {
-            ok = fail(error, QStringLiteral("cannot write %1: %2").arg(entry.name, out.errorString()));
-            break;
-        }
-    }
-    const int closed = unzCloseCurrentFile(zip);
-    if (ok && closed != UNZ_OK)
-        ok = fail(error, QStringLiteral("damaged data in %1 (checksum)").arg(entry.name));
-    if (ok && read != entry.size)
-        ok = fail(error, QStringLiteral("%1 is shorter than stated").arg(entry.name));
-    if (ok && !out.flush())
-        ok = fail(error, QStringLiteral("cannot write %1: %2").arg(entry.name, out.errorString()));
-    return ok;
-}
-
 } // namespace
-
-QString PresetPackReader::decodeEntryName(const QByteArray &raw, bool utf8Flag, bool *ok)
-{
-    if (ok)
-        *ok = true;
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString asUtf8 = utf8.decode(raw);
-    if (!utf8.hasError())
-        return asUtf8;
-    if (utf8Flag) {
-        if (ok)
-            *ok = false;
-        return asUtf8;
-    }
-    UErrorCode status = U_ZERO_ERROR;
-    UConverter *cp437 = ucnv_open("ibm-437", &status);
-    if (U_FAILURE(status)) {
-        if (ok)
-            *ok = false;
-        return asUtf8;
-    }
-    QString out(raw.size(), Qt::Uninitialized);
-    const int32_t length = ucnv_toUChars(cp437, reinterpret_cast<UChar *>(out.data()), int32_t(out.size()),
-                                         raw.constData(), int32_t(raw.size()), &status);
-    ucnv_close(cp437);
-    if (U_FAILURE(status)) {
-        if (ok)
-            *ok = false;
-        return asUtf8;
-    }
-    out.truncate(length);
-    return out;
-}
-
-QString PresetPackReader::entryNameProblem(const QString &name)
-{
-    if (name.isEmpty())
-        return QStringLiteral("an empty entry name");
-    if (name.contains(QChar(u'\0')))
-        return QStringLiteral("a NUL in an entry name");
-    if (name.contains(u'\\'))
-        return QStringLiteral("a backslash in %1").arg(name);
-    if (name.startsWith(u'/'))
-        return QStringLiteral("an absolute entry %1").arg(name);
-    QStringList components = name.split(u'/');
-    // A folder entry ends with one slash.
-    if (components.size() > 1 && components.last().isEmpty())
-        components.removeLast();
-    for (const QString &component : std::as_const(components)) {
-        if (component.isEmpty())
-            return QStringLiteral("an empty component in %1").arg(name);
-        if (component == u"." || component == u"..")
-            return QStringLiteral("a dot component in %1").arg(name);
-    }
-    return {};
-}
 
 bool PresetPackReader::extractPresets(const QString &packPath, const QString &folder, QStringList *extracted,
                                       QString *error)
@@ -185,64 +25,7 @@ bool PresetPackReader::extractPresets(const QString &packPath, const QString &fo
 bool PresetPackReader::extractPresets(const QString &packPath, const QString &folder, QStringList *extracted,
                                       QString *error, const Limits &limits)
 {
-    if (extracted)
-        extracted->clear();
-    QFile file(packPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(error, QStringLiteral("cannot open: %1").arg(file.errorString()));
-    zlib_filefunc64_def io = ZipDeviceIo::functions();
-    const std::unique_ptr<void, UnzCloser> zip(unzOpen2_64(&file, &io));
-    if (!zip)
-        return fail(error, QStringLiteral("not a ZIP archive"));
-    unz_global_info64 global{};
-    if (unzGetGlobalInfo64(zip.get(), &global) != UNZ_OK)
-        return fail(error, QStringLiteral("not a ZIP archive"));
-    if (global.number_entry > quint64(limits.maxEntries))
-        return fail(error, QStringLiteral("more than %1 entries").arg(limits.maxEntries));
-
-    // Every entry is checked before anything is written.
-    QSet<QString> names;
-    quint64 stated = 0;
-    qint64 count = 0;
-    int rc = unzGoToFirstFile(zip.get());
-    for (; rc == UNZ_OK; rc = unzGoToNextFile(zip.get())) {
-        if (++count > limits.maxEntries)
-            return fail(error, QStringLiteral("more than %1 entries").arg(limits.maxEntries));
-        Entry entry;
-        if (!readEntry(zip.get(), entry, error))
-            return false;
-        if (const QString problem = entryNameProblem(entry.name); !problem.isEmpty())
-            return fail(error, problem);
-        if (entry.link)
-            return fail(error, QStringLiteral("a link entry %1").arg(entry.name));
-        if (entry.encrypted)
-            return fail(error, QStringLiteral("an encrypted entry %1").arg(entry.name));
-        if (entry.size > quint64(limits.maxTotalBytes) || (stated += entry.size) > quint64(limits.maxTotalBytes))
-            return fail(error, QStringLiteral("more than %1 bytes uncompressed").arg(limits.maxTotalBytes));
-        if (isPresetEntry(entry)) {
-            if (names.contains(entry.name))
-                return fail(error, QStringLiteral("%1 twice").arg(entry.name));
-            names.insert(entry.name);
-        }
-    }
-    if (rc != UNZ_END_OF_LIST_OF_FILE)
-        return fail(error, QStringLiteral("damaged central directory"));
-
-    qint64 total = 0;
-    for (rc = unzGoToFirstFile(zip.get()); rc == UNZ_OK; rc = unzGoToNextFile(zip.get())) {
-        Entry entry;
-        if (!readEntry(zip.get(), entry, error))
-            return false;
-        if (!isPresetEntry(entry))
-            continue;
-        if (!extractEntry(zip.get(), entry, folder, total, limits, error))
-            return false;
-        if (extracted)
-            extracted->append(entry.name);
-    }
-    if (rc != UNZ_END_OF_LIST_OF_FILE)
-        return fail(error, QStringLiteral("damaged central directory"));
-    return true;
+    return ZipArchiveExtractor::extract(packPath, folder, isPresetEntry, extracted, error, limits);
 }
 
 } // namespace quillon

@@ -1,7 +1,5 @@
 #include "presets/RuleProfile.h"
 
-#include "engine/rules/RenamingRuleAppleScript.h"
-#include "engine/rules/RenamingRuleRegEx.h"
 #include "platform/KeyedArchiver.h"
 #include "platform/KeyedUnarchiver.h"
 #include "util/KVFileUtil.h"
@@ -10,28 +8,19 @@
 
 namespace quillon {
 
-std::optional<RuleProfile::Kind> RuleProfile::kindOf(const RenamingRule &rule)
-{
-    if (dynamic_cast<const RenamingRuleRegEx *>(&rule))
-        return Kind{QStringLiteral("Profiles/RegEx"), QStringLiteral("Profiles/RegEx/User"), QStringLiteral("qur")};
-    if (dynamic_cast<const RenamingRuleAppleScript *>(&rule))
-        return Kind{QStringLiteral("Profiles/AppleScript"), QStringLiteral("Profiles/AppleScript/User"),
-                    QStringLiteral("qus")};
-    return std::nullopt;
-}
-
 std::optional<RuleProfile> RuleProfile::ofRule(const RenamingRulePtr &rule)
 {
     if (!rule)
         return std::nullopt;
-    const std::optional<Kind> kind = kindOf(*rule);
+    const std::optional<ProfileKind> kind = ProfileKindInfo::kindOfRule(*rule);
     if (!kind)
         return std::nullopt;
+    const ProfileKindInfo &info = ProfileKindInfo::of(*kind);
     RuleProfile profile;
     profile.ruleName_ = rule->name();
-    profile.folder_ = KVFileUtil::docPathForResource(kind->userFolder);
+    profile.folder_ = KVFileUtil::docPathForResource(info.userFolder);
     // The whole name, dots included, then the extension.
-    profile.path_ = profile.folder_ + u'/' + profile.ruleName_ + u'.' + kind->extension;
+    profile.path_ = profile.folder_ + u'/' + profile.ruleName_ + u'.' + info.extension;
     if (isUsableName(profile.ruleName_))
         profile.data_ = archivedDataWithRule(rule);
     return profile;

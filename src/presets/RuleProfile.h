@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/RenamingRule.h"
+#include "presets/ProfileKind.h"
 
 #include <QByteArray>
 #include <QString>
@@ -15,17 +16,6 @@ namespace quillon {
 class RuleProfile
 {
 public:
-    // Where profiles of one kind live, relative to the data folder.
-    struct Kind
-    {
-        QString browseTree;  // "Profiles/RegEx"
-        QString userFolder;  // "Profiles/RegEx/User"
-        QString extension;   // "qur"
-    };
-
-    // The kind of a rule that can be a profile; nothing for other kinds.
-    static std::optional<Kind> kindOf(const RenamingRule &rule);
-
     // The profile of the rule as it is now, archived at once (main thread):
     // the save itself only writes these bytes and may run on any thread.
     // Nothing for a rule of another kind.

@@ -17,6 +17,7 @@
 #include "rulelist/RuleTableCellView.h"
 #include "rulelist/RulesTableModel.h"
 #include "rulelist/editors/AppleScriptRuleTableCellView.h"
+#include "rulelist/editors/RegExRuleTableCellView.h"
 #include "rulelist/editors/RuleEditors.h"
 #include "util/KVStringUtil.h"
 #include "util/widgets/KVAlert.h"
@@ -73,10 +74,13 @@ RulesTableViewController::~RulesTableViewController()
 {
     // The rules outlive this object's virtual functions: no teardown pass.
     tearingDown_ = true;
+    // A share still running posts its results here: let it return first.
+    if (progressHud_) {
+        progressHud_->waitForWorker(60000);
+        progressHud_->setDelegate(nullptr);
+    }
     if (addNewPresetWindowController_)
         addNewPresetWindowController_->setDelegate(nullptr);
-    if (progressHud_)
-        progressHud_->setDelegate(nullptr);
     for (const RenamingRulePtr &rule : std::as_const(rules_))
         rule->setDelegate(nullptr);
     if (drag_.items()) {

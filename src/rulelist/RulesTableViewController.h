@@ -153,6 +153,13 @@ public:
     // it closes, since reversed renames change items on disk.
     void undoManagerMenuItemClicked();
 
+    // Sharing a profile (RulesTableViewControllerSharing.cpp): asks for the
+    // address, then posts the row's rule on the overlay's worker thread.
+    void shareProfileRegExAppleScriptBtnClicked(QAbstractButton *sender);
+    void shareProfileRegExAppleScript(const QVariantMap &arguments);
+    // Seconds the share's POST may take (10).
+    void setShareTimeout(double seconds) { shareTimeout_ = seconds; }
+
     void userInteractionEnabled(bool enabled);
     void deleteSelected();
     void deleteRuleAtIndex(qint64 index);
@@ -218,6 +225,7 @@ private:
     bool passHeldBack_ = false;
     bool inPass_ = false;
     bool tearingDown_ = false;
+    double shareTimeout_ = 10.0;
 };
 
 } // namespace quillon

@@ -44,6 +44,8 @@ void connectProfileSignals(Editor *editor, RulesTableViewController *controller)
                      [controller](QAbstractButton *sender) {
                          controller->browseProfilesRegExAppleScriptBtnClicked(sender);
                      });
+    QObject::connect(editor, &Editor::shareProfileRegExAppleScriptBtnClicked, controller,
+                     &RulesTableViewController::shareProfileRegExAppleScriptBtnClicked);
 }
 
 } // namespace
@@ -129,11 +131,12 @@ QMenu *RulesTableViewController::browseProfilesRegExAppleScriptBtnClicked(QAbstr
     const int row = rowForView(sender);
     if (row < 0)
         return nullptr;
-    const std::optional<RuleProfile::Kind> kind = RuleProfile::kindOf(*rules_[row]);
+    const std::optional<ProfileKind> kind = ProfileKindInfo::kindOfRule(*rules_[row]);
     if (!kind)
         return nullptr;
+    const ProfileKindInfo &info = ProfileKindInfo::of(*kind);
     QMenu *menu = KVMenuUtil::menuFromDirectory(
-        QUrl::fromLocalFile(KVFileUtil::docPathForResource(kind->browseTree)), kind->extension, true,
+        QUrl::fromLocalFile(KVFileUtil::docPathForResource(info.browseTree)), info.extension, true,
         [this](QAction *item) { loadProfileRegExAppleScript(item); }, this, row);
     connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
     QPoint at = sender->mapToGlobal(QPoint(0, sender->height()));
@@ -146,7 +149,7 @@ QMenu *RulesTableViewController::browseProfilesRegExAppleScriptBtnClicked(QAbstr
 void RulesTableViewController::loadProfileRegExAppleScript(QAction *item)
 {
     const int row = KVMenuUtil::tag(item);
-    if (!item || row < 0 || row >= rules_.size() || !RuleProfile::kindOf(*rules_[row]))
+    if (!item || row < 0 || row >= rules_.size() || !ProfileKindInfo::kindOfRule(*rules_[row]))
         return;
     RenamingRulePtr loaded = RuleProfile::ruleFromFile(KVMenuUtil::representedObject(item).toString());
     if (!loaded)

@@ -33,12 +33,12 @@ TEST_F(RuleProfileTest, KindsPlacesAndNames)
     const std::optional<RuleProfile> scriptProfile = RuleProfile::ofRule(script);
     ASSERT_TRUE(scriptProfile);
     EXPECT_EQ(scriptProfile->path(), data + "/Profiles/AppleScript/User/a.b.qus");
-    EXPECT_EQ(RuleProfile::kindOf(*script)->browseTree, "Profiles/AppleScript");
+    EXPECT_EQ(ProfileKindInfo::of(*ProfileKindInfo::kindOfRule(*script)).browseTree, "Profiles/AppleScript");
 
     const std::optional<RuleProfile> regExProfile = RuleProfile::ofRule(regEx("a.b", "x"));
     ASSERT_TRUE(regExProfile);
     EXPECT_EQ(regExProfile->path(), data + "/Profiles/RegEx/User/a.b.qur");
-    EXPECT_EQ(RuleProfile::kindOf(*regEx("", ""))->extension, "qur");
+    EXPECT_EQ(ProfileKindInfo::of(*ProfileKindInfo::kindOfRule(*regEx("", ""))).extension, "qur");
 
     EXPECT_FALSE(RuleProfile::ofRule(suffixRule("x")));
     EXPECT_FALSE(RuleProfile::ofRule(nullptr));

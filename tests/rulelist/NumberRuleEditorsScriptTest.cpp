@@ -204,12 +204,13 @@ TEST(AppleScriptRuleTableCellView, ProfileButtonsAreSeamsThatWakeWhenConnected)
     EditorUnderTest e(kAppleScript);
     auto *view = dynamic_cast<AppleScriptRuleTableCellView *>(e.view.get());
     ASSERT_NE(view, nullptr);
-    const QList<QAbstractButton *> buttons{view->saveProfileBtn(), view->browseProfilesBtn(), view->shareProfileBtn(),
-                                           view->refreshProfilesBtn()};
+    const QList<QAbstractButton *> buttons{view->saveProfileBtn(), view->browseProfilesBtn(), view->shareProfileBtn()};
     for (QAbstractButton *button : buttons) {
         EXPECT_TRUE(button->isVisible()) << button->objectName().toStdString();
         EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
     }
+    // The refresh is the editor's own.
+    EXPECT_TRUE(view->refreshProfilesBtn()->isEnabled());
     QSignalSpy saves(view, &AppleScriptRuleTableCellView::saveProfileRegExAppleScriptBtnClicked);
     EXPECT_TRUE(view->saveProfileBtn()->isEnabled());
     EXPECT_FALSE(view->shareProfileBtn()->isEnabled());

@@ -117,7 +117,8 @@ TEST(RegExEditor, TokenMenuInsertsIntoTheTemplateOnly)
     EXPECT_EQ(pattern->attributedString().string(), u"([0-9]+)"_qs);
 }
 
-// Each profile button stays off until its signal has a receiver.
+// Save, browse and share stay off until their signal has a receiver; the
+// refresh is the editor's own and always on.
 TEST(RegExEditor, ProfileButtonsAreSeamsThatWakeWhenConnected)
 {
     RegExEditor e;
@@ -131,15 +132,20 @@ TEST(RegExEditor, ProfileButtonsAreSeamsThatWakeWhenConnected)
         ASSERT_NE(buttons[i], nullptr);
         EXPECT_EQ(buttons[i]->objectName(), names[i]);
         EXPECT_TRUE(buttons[i]->isVisible());
-        EXPECT_FALSE(buttons[i]->isEnabled());
+        EXPECT_EQ(buttons[i]->isEnabled(), buttons[i] == view->refreshProfilesBtn()) << names[i].toStdString();
         EXPECT_FALSE(buttons[i]->toolTip().contains(u"not available"_qs));
     }
     QSignalSpy browses(view, &RegExRuleTableCellView::browseProfilesRegExAppleScriptBtnClicked);
+    QSignalSpy shares(view, &RegExRuleTableCellView::shareProfileRegExAppleScriptBtnClicked);
     EXPECT_TRUE(view->browseProfilesBtn()->isEnabled());
+    EXPECT_TRUE(view->shareProfileBtn()->isEnabled());
     EXPECT_FALSE(view->saveProfileBtn()->isEnabled());
     QTest::mouseClick(view->browseProfilesBtn(), Qt::LeftButton);
+    QTest::mouseClick(view->shareProfileBtn(), Qt::LeftButton);
     ASSERT_EQ(browses.count(), 1);
     EXPECT_EQ(browses[0][0].value<QAbstractButton *>(), view->browseProfilesBtn());
+    ASSERT_EQ(shares.count(), 1);
+    EXPECT_EQ(shares[0][0].value<QAbstractButton *>(), view->shareProfileBtn());
     EXPECT_EQ(e.delegate.changes, 0);
 }
 

@@ -4,34 +4,78 @@
 #include <QHostAddress>
 #include <QList>
 #include <QMutex>
+#include <QSslConfiguration>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 
 #include <atomic>
 #include <future>
+#include <memory>
+#include <optional>
 #include <thread>
 
+// Hands out sockets that start the server side of a TLS handshake at once,
+// to be finished with the blocking waits.
+class LocalTlsServer : public QTcpServer
+{
+public:
+    explicit LocalTlsServer(QSslConfiguration configuration) : configuration_(std::move(configuration)) {}
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto *socket = new QSslSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return;
+        }
+        socket->setSslConfiguration(configuration_);
+        socket->startServerEncryption();
+        addPendingConnection(socket);
+    }
+
+private:
+    QSslConfiguration configuration_;
+};
+
 // An HTTP server on 127.0.0.1 in a thread of its own. It takes `requests`
-// connections one after the other, records each raw request and answers with
-// the status and body, or, when silent, reads and never answers.
+// connections one after the other, records each raw request (a POST or a
+// GET) and answers with the status and body, or, when silent, reads and
+// never answers. With a TLS configuration (certificate and key) it speaks
+// HTTPS; a connection whose handshake fails is recorded as an empty request.
 class LocalHttpServer
 {
 public:
-    LocalHttpServer(int status, QByteArray body, bool silent = false, int requests = 1)
+    LocalHttpServer(int status, QByteArray body, bool silent = false, int requests = 1,
+                    std::optional<QSslConfiguration> tls = std::nullopt)
+        : tls_(tls.has_value())
     {
         std::promise<quint16> port;
         std::future<quint16> ready = port.get_future();
-        thread_ = std::thread([this, status, body, silent, requests, port = std::move(port)]() mutable {
-            QTcpServer server;
-            server.listen(QHostAddress::LocalHost, 0);
-            port.set_value(server.serverPort());
+        thread_ = std::thread([this, status, body, silent, requests, tls, port = std::move(port)]() mutable {
+            std::unique_ptr<QTcpServer> server;
+            if (tls) {
+                server = std::make_unique<LocalTlsServer>(*tls);
+            } else {
+                server = std::make_unique<QTcpServer>();
+            }
+            server->listen(QHostAddress::LocalHost, 0);
+            port.set_value(server->serverPort());
             for (int i = 0; i < requests && !stop_; ++i) {
-                while (!stop_ && !server.waitForNewConnection(50)) {
+                // One wake-up may accept several connections at once.
+                while (!stop_ && !server->hasPendingConnections() && !server->waitForNewConnection(50)) {
                 }
-                QTcpSocket *socket = server.nextPendingConnection();
+                QTcpSocket *socket = server->nextPendingConnection();
                 if (!socket)
                     break;
-                serve(socket, status, body, silent);
+                auto *secure = qobject_cast<QSslSocket *>(socket);
+                if (!secure || secure->isEncrypted() || secure->waitForEncrypted(5000)) {
+                    serve(socket, status, body, silent);
+                } else {
+                    QMutexLocker lock(&mutex_);
+                    requests_.append(QByteArray());
+                }
                 delete socket;
             }
         });
@@ -45,7 +89,10 @@ public:
     }
 
     quint16 port() const { return port_; }
-    QString url(const QString &path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(port_).arg(path); }
+    QString url(const QString &path = QString()) const
+    {
+        return QStringLiteral("%1://127.0.0.1:%2%3").arg(tls_ ? "https" : "http").arg(port_).arg(path);
+    }
 
     QList<QByteArray> requests() const
     {
@@ -99,6 +146,7 @@ private:
     }
 
     std::thread thread_;
+    bool tls_ = false;
     quint16 port_ = 0;
     std::atomic<bool> stop_{false};
     mutable QMutex mutex_;

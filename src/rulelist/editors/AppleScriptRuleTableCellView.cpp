@@ -39,7 +39,8 @@ ValueTransformer codeAsOneItemList()
 } // namespace
 
 AppleScriptRuleTableCellView::AppleScriptRuleTableCellView(QWidget *parent)
-    : RuleTableCellView(parent), ui_(std::make_unique<Ui::AppleScriptRuleTableCellView>())
+    : RuleTableCellView(parent), ProfileSetRefreshing(ProfileKind::AppleScript, this),
+      ui_(std::make_unique<Ui::AppleScriptRuleTableCellView>())
 {
     ui_->setupUi(editorArea());
 
@@ -76,7 +77,7 @@ AppleScriptRuleTableCellView::AppleScriptRuleTableCellView(QWidget *parent)
     forward(ui_->browseProfilesRegExAppleScriptBtn,
             &AppleScriptRuleTableCellView::browseProfilesRegExAppleScriptBtnClicked);
     forward(ui_->shareProfileRegExAppleScriptBtn, &AppleScriptRuleTableCellView::shareProfileRegExAppleScriptBtnClicked);
-    forward(ui_->refreshProfilesBtn, &AppleScriptRuleTableCellView::refreshProfilesBtnClicked);
+    connect(ui_->refreshProfilesBtn, &QAbstractButton::clicked, this, [this] { refreshProfilesBtnClicked(); });
 }
 
 AppleScriptRuleTableCellView::~AppleScriptRuleTableCellView() = default;
@@ -125,7 +126,6 @@ void AppleScriptRuleTableCellView::connectNotify(const QMetaMethod &signal)
          ui_->browseProfilesRegExAppleScriptBtn},
         {QMetaMethod::fromSignal(&AppleScriptRuleTableCellView::shareProfileRegExAppleScriptBtnClicked),
          ui_->shareProfileRegExAppleScriptBtn},
-        {QMetaMethod::fromSignal(&AppleScriptRuleTableCellView::refreshProfilesBtnClicked), ui_->refreshProfilesBtn},
     };
     for (const auto &[seam, button] : seams) {
         if (signal == seam)

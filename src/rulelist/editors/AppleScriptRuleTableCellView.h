@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rulelist/RuleTableCellView.h"
+#include "rulelist/editors/ProfileSetRefreshing.h"
 
 #include <QIcon>
 
@@ -21,8 +22,9 @@ class AppleScriptSyntaxHighlighter;
 
 // Editor row of the AppleScript rule: a coloured code editor whose every
 // keystroke writes the rule's code, the status image of the last run, the
-// verify button and the profile buttons.
-class AppleScriptRuleTableCellView : public RuleTableCellView
+// verify button and the profile buttons. The refresh button updates the
+// installed AppleScript profile set.
+class AppleScriptRuleTableCellView : public RuleTableCellView, public ProfileSetRefreshing
 {
     Q_OBJECT
 
@@ -55,7 +57,6 @@ Q_SIGNALS:
     void saveProfileRegExAppleScriptBtnClicked(QAbstractButton *sender);
     void browseProfilesRegExAppleScriptBtnClicked(QAbstractButton *sender);
     void shareProfileRegExAppleScriptBtnClicked(QAbstractButton *sender);
-    void refreshProfilesBtnClicked(QAbstractButton *sender);
 
 protected:
     void connectNotify(const QMetaMethod &signal) override;

@@ -16,7 +16,8 @@
 namespace quillon {
 
 RegExRuleTableCellView::RegExRuleTableCellView(QWidget *parent)
-    : RuleTableCellView(parent), ui_(std::make_unique<Ui::RegExRuleTableCellView>())
+    : RuleTableCellView(parent), ProfileSetRefreshing(ProfileKind::RegEx, this),
+      ui_(std::make_unique<Ui::RegExRuleTableCellView>())
 {
     ui_->setupUi(editorArea());
     RuleOptionBinder &bind = binder();
@@ -52,7 +53,7 @@ RegExRuleTableCellView::RegExRuleTableCellView(QWidget *parent)
     forward(ui_->saveProfileRegExAppleScriptBtn, &RegExRuleTableCellView::saveProfileRegExAppleScriptBtnClicked);
     forward(ui_->browseProfilesRegExAppleScriptBtn, &RegExRuleTableCellView::browseProfilesRegExAppleScriptBtnClicked);
     forward(ui_->shareProfileRegExAppleScriptBtn, &RegExRuleTableCellView::shareProfileRegExAppleScriptBtnClicked);
-    forward(ui_->refreshProfilesBtn, &RegExRuleTableCellView::refreshProfilesBtnClicked);
+    connect(ui_->refreshProfilesBtn, &QAbstractButton::clicked, this, [this] { refreshProfilesBtnClicked(); });
 }
 
 RegExRuleTableCellView::~RegExRuleTableCellView() = default;
@@ -113,7 +114,6 @@ void RegExRuleTableCellView::connectNotify(const QMetaMethod &signal)
          ui_->browseProfilesRegExAppleScriptBtn},
         {QMetaMethod::fromSignal(&RegExRuleTableCellView::shareProfileRegExAppleScriptBtnClicked),
          ui_->shareProfileRegExAppleScriptBtn},
-        {QMetaMethod::fromSignal(&RegExRuleTableCellView::refreshProfilesBtnClicked), ui_->refreshProfilesBtn},
     };
     for (const auto &[seam, button] : seams) {
         if (signal == seam)

@@ -2,6 +2,7 @@
 
 #include "rulelist/MetaMenuItem.h"
 #include "rulelist/RuleTableCellView.h"
+#include "rulelist/editors/ProfileSetRefreshing.h"
 
 #include <memory>
 
@@ -20,8 +21,8 @@ class JNTextView;
 // The editor of a RegEx rule: the pattern with the menu of common
 // constructs, the replacement template with the menu of group references and
 // metadata tokens, the description, the case and extension flags, and the
-// profile buttons.
-class RegExRuleTableCellView : public RuleTableCellView
+// profile buttons. The refresh button updates the installed RegEx profile set.
+class RegExRuleTableCellView : public RuleTableCellView, public ProfileSetRefreshing
 {
     Q_OBJECT
 
@@ -56,7 +57,6 @@ Q_SIGNALS:
     void saveProfileRegExAppleScriptBtnClicked(QAbstractButton *sender);
     void browseProfilesRegExAppleScriptBtnClicked(QAbstractButton *sender);
     void shareProfileRegExAppleScriptBtnClicked(QAbstractButton *sender);
-    void refreshProfilesBtnClicked(QAbstractButton *sender);
 
 protected:
     void connectNotify(const QMetaMethod &signal) override;
