@@ -171,7 +171,7 @@ TEST_F(RuleProfilesTest, SaveAndLoadThroughTheRowButtons)
         const RenamingRulePtr rule = setUpRows(kind, "Mine");
         for (const char *other : {"shareProfileRegExAppleScriptBtn", "refreshProfilesBtn"}) {
             ASSERT_TRUE(button(1, other));
-            EXPECT_FALSE(button(1, other)->isEnabled()) << other;
+            EXPECT_TRUE(button(1, other)->isEnabled()) << other;
         }
         auto *typed = rules->viewAtRow(1)->findChild<QWidget *>(kind.typedOption);
         ASSERT_TRUE(typed);
