@@ -159,7 +159,7 @@ TEST_F(MisbehavingHelperTest, EveryFailureGivesNothingAndTheHelperIsReplaced)
         for (int round = 0; round < 2; ++round) {
             const MediaInfoHelperPool::Answer answer = pool.read(test::mediaFixture("tone.wav"), {"0:Format"});
             EXPECT_EQ(answer.outcome, c.expected) << c.name;
-            EXPECT_TRUE(answer.report.empty() && answer.values.empty()) << c.name;
+            EXPECT_TRUE(answer.values.empty()) << c.name;
             EXPECT_EQ(pool.runningHelpers(), 0) << c.name;
         }
     }
@@ -181,15 +181,15 @@ TEST_F(MisbehavingHelperTest, MissingHelperFailsClosedWithOneLogLine)
 TEST(MediaInfoHelperPoolTest, HelpersAreSharedByThreadsAndReused)
 {
     MediaInfoHelperPool pool(MediaInfoHelperPool::shared().helperPath(), {}, 3);
-    const std::vector<std::string> queries = {"2:SamplingRate", "0:Album", "1:Width"};
+    const std::vector<std::string> queries = {"2:SamplingRate", "0:Album", "1:Width", "2@Sampling_rate", "1@Width"};
     const struct
     {
         const char *file;
         std::vector<std::string> values;
     } expected[] = {
-        {"tone.wav", {"8000", "", ""}},
-        {"tagged.mp3", {"22050", "Fixture Album", ""}},
-        {"clip.mp4", {"22050", "", "64"}},
+        {"tone.wav", {"8000", "", "", "8 000 Hz", ""}},
+        {"tagged.mp3", {"22050", "Fixture Album", "", "22.05 kHz", ""}},
+        {"clip.mp4", {"22050", "", "64", "22.05 kHz", "64 pixels"}},
     };
     std::vector<std::thread> threads;
     std::atomic<int> mismatches{0};
@@ -198,7 +198,7 @@ TEST(MediaInfoHelperPoolTest, HelpersAreSharedByThreadsAndReused)
             for (int i = 0; i < 10; ++i) {
                 const auto &e = expected[(t + i) % 3];
                 const MediaInfoHelperPool::Answer a = pool.read(test::mediaFixture(e.file), queries);
-                if (a.outcome != Outcome::Read || a.values != e.values || a.report.find("<File>") == std::string::npos)
+                if (a.outcome != Outcome::Read || a.values != e.values)
                     ++mismatches;
             }
         });

@@ -1,5 +1,6 @@
 #include "engine/metadata/MediaInfoReader.h"
 #include "engine/MetadataTestSupport.h"
+#include "engine/metadata/MetadataManager.h"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +87,70 @@ TEST(MediaInfoSessionTest, ReadsFixtures)
     EXPECT_EQ(attributes.value("kMDItemAuthors").toStringList(), QStringList{"Test Performer"});
     EXPECT_EQ(attributes.value("kMDItemAudioSampleRate").toLongLong(), 22050);
     EXPECT_EQ(attributes.value("kMDItemRecordingYear").toInt(), 2019);
+}
+
+// An ID3v2.4 tag of UTF-8 text frames ("TXXX" frames take "description\0value").
+QByteArray id3Tag(const QList<QPair<QByteArray, QString>> &frames)
+{
+    QByteArray body;
+    for (const auto &[id, text] : frames) {
+        const QByteArray value = "\x03" + text.toUtf8();
+        const quint32 n = quint32(value.size());
+        body += id + QByteArray(1, char(n >> 24)) + char(n >> 16) + char(n >> 8) + char(n) + QByteArray(2, '\0') + value;
+    }
+    const quint32 n = quint32(body.size());
+    return QByteArray("ID3\x04\x00\x00", 6) + char((n >> 21) & 0x7F) + char((n >> 14) & 0x7F) + char((n >> 7) & 0x7F)
+        + char(n & 0x7F) + body;
+}
+
+// The helper answers the catalogue's report keys without building the
+// report: every value must be the one the whole report's walk gives.
+TEST(MediaInfoSessionTest, CatalogueKeysMatchTheWholeReport)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QStringList files;
+    for (const char *name : {"tagged.mp3", "tone.wav", "clip.mp4"})
+        files << test::mediaFixture(name);
+    QFile fixture(test::mediaFixture("tagged.mp3"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    const QByteArray original = fixture.readAll();
+    const int tagSize = (original[6] << 21) | (original[7] << 14) | (original[8] << 7) | original[9];
+    const QByteArray audio = original.mid(10 + tagSize);
+    const QList<QList<QPair<QByteArray, QString>>> tags = {
+        // Control characters make a value base64, a tab too; line breaks do not.
+        {{"TALB", "A\x01" "B"}, {"TIT2", "tab\there"}, {"TPE1", "nl\nline"}, {"TCON", "cr\rx"}, {"TPUB", "crlf\r\nx"}},
+        {{"TALB", "<&>\"' x"}, {"TIT2", "  lead and trail  "}, {"TPE1", QString::fromUtf8("Ünïcødé 音 😀")}},
+        // Fields of the file's own: standard names, and names the report
+        // makes equal to a catalogue element or different from it.
+        {{"TXXX", QString::fromUtf8("Label\0custom label", 18)}, {"TXXX", QString::fromUtf8("Genre\0cg", 8)},
+         {"TXXX", QString::fromUtf8("Codec ID\0cid", 12)}, {"TPUB", "std label"}},
+        {{"TXXX", QString::fromUtf8("Overall bit rate\0x", 18)}, {"TXXX", QString::fromUtf8("Channel(s)\0c", 12)},
+         {"TXXX", QString::fromUtf8("Codec-ID\0y", 10)}, {"TXXX", QString::fromUtf8("Codec:ID\0z", 10)}},
+        {{"TRCK", "5/9"}, {"TDRC", "2020-05-06"}, {"TSSE", "soft\x02ware"}, {"TLAN", "eng"}},
+        {},
+    };
+    for (qsizetype i = 0; i < tags.size(); ++i) {
+        const QString path = dir.filePath(QStringLiteral("tags-%1.mp3").arg(i));
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(id3Tag(tags[i]) + audio);
+        files << path;
+    }
+    const QHash<QString, QString> &table = MetadataManager::sharedManager().mediaInfoLibDict();
+    for (const QString &path : std::as_const(files)) {
+        const MediaInfoHelperPool::Answer whole = MediaInfoHelperPool::shared().read(path, {"inform"});
+        ASSERT_EQ(whole.outcome, MediaInfoHelperPool::Outcome::Read) << path.toStdString();
+        ASSERT_EQ(whole.values.size(), 1u);
+        MetaDictionary expected;
+        const MetaDictionary walked = mediaInfoDictionaryFromReport(QByteArray::fromStdString(whole.values[0]));
+        ASSERT_FALSE(walked.isEmpty()) << path.toStdString();
+        for (auto it = walked.cbegin(); it != walked.cend(); ++it) {
+            if (table.contains(it.key()))
+                expected.insert(it.key(), it.value());
+        }
+        EXPECT_EQ(MediaInfoSession(path).reportDictionary(), expected) << path.toStdString();
+    }
 }
 
 TEST(MediaInfoSessionTest, NonAsciiPathAndUnreadableFiles)

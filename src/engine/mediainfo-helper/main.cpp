@@ -7,6 +7,7 @@
 // Requests arrive on standard input and answers leave on standard output
 // (one socket); see engine/metadata/MediaInfoProtocol.h.
 
+#include "engine/mediainfo-helper/ReportElements.h"
 #include "engine/metadata/MediaInfoProtocol.h"
 
 #include <cerrno>
@@ -89,29 +90,50 @@ std::string copyOf(const char *text)
     return text ? std::string(text) : std::string();
 }
 
-// The report and the values the queries ask for, on a fresh handle.
+// One answer per query of the request, on a fresh handle. The report is
+// built only when a query asks for it whole.
 std::vector<std::string> readMedia(const std::string &path, const std::vector<std::string> &request)
 {
-    std::vector<std::string> answer(request.size());
+    static quillon::mediainfo_helper::ReportElements elements;
+    const std::size_t queries = request.size() - 1;
+    std::vector<std::string> answer(queries);
     void *handle = MediaInfoA_New();
     if (!handle)
         return answer;
     MediaInfoA_Option(handle, "Internet", "No");
-    MediaInfoA_Option(handle, "Output", "OLDXML");
     MediaInfoA_Open(handle, path.c_str());
-    // The library reuses its answer buffer: copy each answer at once.
-    answer[0] = copyOf(MediaInfoA_Inform(handle, 0));
-    for (std::size_t i = 1; i < request.size(); ++i) {
-        const std::string &query = request[i];
-        const std::size_t colon = query.find(':');
-        if (colon == std::string::npos)
+    // Report elements are read together, one pass per stream kind.
+    std::vector<std::vector<std::string>> names(MediaInfo_Stream_Max);
+    std::vector<std::vector<std::size_t>> slots(MediaInfo_Stream_Max);
+    for (std::size_t i = 0; i < queries; ++i) {
+        const std::string &query = request[i + 1];
+        if (query == protocol::kWholeReport) {
+            MediaInfoA_Option(handle, "Output", "OLDXML");
+            // The library reuses its answer buffer: copy each answer at once.
+            answer[i] = copyOf(MediaInfoA_Inform(handle, 0));
+            continue;
+        }
+        const std::size_t separator = query.find_first_of(":@");
+        if (separator == std::string::npos)
             continue;
         const long stream = std::strtol(query.c_str(), nullptr, 10);
         if (stream < 0 || stream >= long(MediaInfo_Stream_Max))
             continue;
-        const std::string parameter = query.substr(colon + 1);
-        answer[i] = copyOf(MediaInfoA_Get(handle, static_cast<MediaInfo_stream_C>(stream), 0, parameter.c_str(),
+        const std::string name = query.substr(separator + 1);
+        if (query[separator] == '@') {
+            names[std::size_t(stream)].push_back(name);
+            slots[std::size_t(stream)].push_back(i);
+            continue;
+        }
+        answer[i] = copyOf(MediaInfoA_Get(handle, static_cast<MediaInfo_stream_C>(stream), 0, name.c_str(),
                                           MediaInfo_Info_Text, MediaInfo_Info_Name));
+    }
+    for (int stream = 0; stream < int(MediaInfo_Stream_Max); ++stream) {
+        if (names[std::size_t(stream)].empty())
+            continue;
+        std::vector<std::string> texts = elements.read(handle, stream, names[std::size_t(stream)]);
+        for (std::size_t n = 0; n < texts.size(); ++n)
+            answer[slots[std::size_t(stream)][n]] = std::move(texts[n]);
     }
     MediaInfoA_Delete(handle);
     return answer;

@@ -201,11 +201,10 @@ MediaInfoHelperPool::Answer MediaInfoHelperPool::read(const QString &path, const
     const auto deadline = std::chrono::steady_clock::now() + wallTime;
     const MediaInfoHelperProcess::Outcome exchanged = process->exchange(request, payload, deadline, cancel);
     if (exchanged == MediaInfoHelperProcess::Outcome::Answered && mediainfo_protocol::splitFields(payload, fields)
-        && fields.size() == queries.size() + 1) {
+        && fields.size() == queries.size()) {
         release(std::move(process), generation);
         answer.outcome = Outcome::Read;
-        answer.report = std::move(fields.front());
-        answer.values.assign(std::make_move_iterator(fields.begin() + 1), std::make_move_iterator(fields.end()));
+        answer.values = std::move(fields);
         return answer;
     }
 

@@ -46,8 +46,7 @@ public:
     struct Answer
     {
         Outcome outcome = Outcome::NoHelper;
-        // The library's report and one value per query; empty unless Read.
-        std::string report;
+        // One value per query; empty unless Read.
         std::vector<std::string> values;
     };
 
@@ -61,7 +60,8 @@ public:
     MediaInfoHelperPool(const MediaInfoHelperPool &) = delete;
     MediaInfoHelperPool &operator=(const MediaInfoHelperPool &) = delete;
 
-    // Reads one file. A query is "<stream kind>:<parameter>" (stream kinds
+    // Reads one file. A query is "<stream kind>:<parameter>", "<stream
+    // kind>@<report element>" or "inform" (MediaInfoProtocol.h; stream kinds
     // as the library numbers them: 0 general, 1 video, 2 audio). Waits at
     // most the wall-time limit once a helper is free; a set cancel flag
     // kills the busy helper at once.

@@ -6,8 +6,12 @@
 // A frame is a 32-bit little-endian payload length followed by the payload;
 // a payload is a sequence of fields, each a 32-bit little-endian length
 // followed by that many bytes.
-//   request: path, then one query per field ("<stream kind>:<parameter>")
-//   answer:  the library's report, then one value per query, in order
+//   request: path, then one query per field
+//   answer:  one value per query, in order
+// A query is "<stream kind>:<parameter>" (the library's value), "<stream
+// kind>@<element>" (the text of that element of the classic XML report, as
+// the report's last track of the kind that has it gives it; "" when none
+// does) or "inform" (the whole classic XML report).
 
 #include <cstdint>
 #include <string>
@@ -15,6 +19,9 @@
 #include <vector>
 
 namespace quillon::mediainfo_protocol {
+
+// The query for the whole report.
+inline constexpr std::string_view kWholeReport = "inform";
 
 // A request holds a path and a few dozen short queries.
 inline constexpr std::uint32_t kMaxRequestBytes = 1u << 20;

@@ -1,9 +1,12 @@
 #include "engine/metadata/MediaInfoReader.h"
 
+#include "engine/metadata/MetadataManager.h"
+
 #include <QList>
 #include <QXmlStreamReader>
 
 #include <iterator>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -130,11 +133,46 @@ constexpr Field kFields[] = {
     {nullptr, Video, "Format", Kind::Other},
     {nullptr, Audio, "Format", Kind::Other},
 };
-constexpr int kFieldCount = int(std::size(kFields));
-constexpr int kDuration = kFieldCount - 4;
-constexpr int kRecordedDate = kFieldCount - 3;
-constexpr int kVideoFormat = kFieldCount - 2;
-constexpr int kAudioFormat = kFieldCount - 1;
+constexpr std::size_t kFieldCount = std::size(kFields);
+constexpr int kDuration = int(kFieldCount) - 4;
+constexpr int kRecordedDate = int(kFieldCount) - 3;
+constexpr int kVideoFormat = int(kFieldCount) - 2;
+constexpr int kAudioFormat = int(kFieldCount) - 1;
+
+// The report keys the catalogue reads ("Audio/Channel_s_[1]"), each asked
+// of the helper as the element it names instead of the whole report.
+struct ReportKey
+{
+    QString key;
+    std::string query;
+};
+
+std::vector<ReportKey> reportKeys()
+{
+    static const char *const kKinds[] = {"General", "Video", "Audio", "Text", "Other", "Image", "Menu"};
+    QStringList keys = MetadataManager::sharedManager().mediaInfoLibDict().keys();
+    keys.sort();
+    std::vector<ReportKey> out;
+    for (const QString &key : std::as_const(keys)) {
+        // Only the first element of a name, the one every catalogue key reads.
+        const qsizetype slash = key.indexOf(u'/');
+        if (slash <= 0 || !key.endsWith(QLatin1String("[1]")) || key.indexOf(u'/', slash + 1) >= 0)
+            continue;
+        const QString kind = key.left(slash);
+        const QString element = key.mid(slash + 1, key.size() - slash - 4);
+        for (int k = 0; k < int(std::size(kKinds)); ++k) {
+            if (kind == QLatin1String(kKinds[k]))
+                out.push_back({key, std::to_string(k) + '@' + element.toStdString()});
+        }
+    }
+    return out;
+}
+
+const std::vector<ReportKey> &reportKeyList()
+{
+    static const std::vector<ReportKey> list = reportKeys();
+    return list;
+}
 
 const std::vector<std::string> &queries()
 {
@@ -142,6 +180,8 @@ const std::vector<std::string> &queries()
         std::vector<std::string> out;
         for (const Field &f : kFields)
             out.push_back(std::to_string(int(f.stream)) + ':' + f.parameter);
+        for (const ReportKey &k : reportKeyList())
+            out.push_back(k.query);
         return out;
     }();
     return list;
@@ -158,18 +198,25 @@ MediaInfoSession::~MediaInfoSession() = default;
 
 MetaDictionary MediaInfoSession::reportDictionary()
 {
-    if (answer_.outcome != MediaInfoHelperPool::Outcome::Read)
-        return {};
-    return mediaInfoDictionaryFromReport(QByteArray::fromStdString(answer_.report));
+    MetaDictionary dict;
+    const std::vector<ReportKey> &keys = reportKeyList();
+    if (answer_.outcome != MediaInfoHelperPool::Outcome::Read || answer_.values.size() != kFieldCount + keys.size())
+        return dict;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const std::string &text = answer_.values[kFieldCount + i];
+        if (!text.empty())
+            dict.insert(keys[i].key, QString::fromStdString(text));
+    }
+    return dict;
 }
 
 QVariantMap MediaInfoSession::platformAttributes()
 {
     QVariantMap out;
-    if (answer_.outcome != MediaInfoHelperPool::Outcome::Read || int(answer_.values.size()) != kFieldCount)
+    if (answer_.outcome != MediaInfoHelperPool::Outcome::Read || answer_.values.size() < kFieldCount)
         return out;
     auto get = [this](int index) { return QString::fromStdString(answer_.values[std::size_t(index)]); };
-    for (int i = 0; i < kFieldCount; ++i) {
+    for (int i = 0; i < int(kFieldCount); ++i) {
         const Field &f = kFields[i];
         if (!f.attribute)
             continue;

@@ -23,7 +23,9 @@ public:
     MediaInfoSession(const MediaInfoSession &) = delete;
     MediaInfoSession &operator=(const MediaInfoSession &) = delete;
 
-    // Report key ("Audio/Channel_s_[1]") to the report's text.
+    // Report key of the catalogue ("Audio/Channel_s_[1]") to the report's
+    // text. Only the catalogue's keys are asked of the helper: the report
+    // itself is not built.
     MetaDictionary reportDictionary();
 
     // Duration, bit rates, frame size and tags under platform attribute
