@@ -69,14 +69,9 @@ AppleScriptRuleTableCellView::AppleScriptRuleTableCellView(QWidget *parent)
 
     connect(ui_->verifyAppleScriptBtn, &QAbstractButton::clicked, this,
             [this] { Q_EMIT verifyAppleScriptBtnClicked(this); });
-    const auto forward = [this](QAbstractButton *button, void (AppleScriptRuleTableCellView::*signal)(QAbstractButton *)) {
-        button->setEnabled(false);
-        connect(button, &QAbstractButton::clicked, this, [this, button, signal] { Q_EMIT(this->*signal)(button); });
-    };
-    forward(ui_->saveProfileRegExAppleScriptBtn, &AppleScriptRuleTableCellView::saveProfileRegExAppleScriptBtnClicked);
-    forward(ui_->browseProfilesRegExAppleScriptBtn,
-            &AppleScriptRuleTableCellView::browseProfilesRegExAppleScriptBtnClicked);
-    forward(ui_->shareProfileRegExAppleScriptBtn, &AppleScriptRuleTableCellView::shareProfileRegExAppleScriptBtnClicked);
+    profileButtons_ = std::make_unique<ProfileButtons<AppleScriptRuleTableCellView>>(
+        this, ui_->saveProfileRegExAppleScriptBtn, ui_->browseProfilesRegExAppleScriptBtn,
+        ui_->shareProfileRegExAppleScriptBtn);
     connect(ui_->refreshProfilesBtn, &QAbstractButton::clicked, this, [this] { refreshProfilesBtnClicked(); });
 }
 
@@ -117,20 +112,9 @@ void AppleScriptRuleTableCellView::refreshStatusImage()
 void AppleScriptRuleTableCellView::connectNotify(const QMetaMethod &signal)
 {
     RuleTableCellView::connectNotify(signal);
-    if (!ui_)
-        return;
-    const std::pair<QMetaMethod, QAbstractButton *> seams[] = {
-        {QMetaMethod::fromSignal(&AppleScriptRuleTableCellView::saveProfileRegExAppleScriptBtnClicked),
-         ui_->saveProfileRegExAppleScriptBtn},
-        {QMetaMethod::fromSignal(&AppleScriptRuleTableCellView::browseProfilesRegExAppleScriptBtnClicked),
-         ui_->browseProfilesRegExAppleScriptBtn},
-        {QMetaMethod::fromSignal(&AppleScriptRuleTableCellView::shareProfileRegExAppleScriptBtnClicked),
-         ui_->shareProfileRegExAppleScriptBtn},
-    };
-    for (const auto &[seam, button] : seams) {
-        if (signal == seam)
-            button->setEnabled(true);
-    }
+    // Null only for connections made before the constructor set the buttons up.
+    if (profileButtons_)
+        profileButtons_->signalConnected(signal);
 }
 
 } // namespace quillon

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rulelist/RuleTableCellView.h"
+#include "rulelist/editors/ProfileButtons.h"
 #include "rulelist/editors/ProfileSetRefreshing.h"
 
 #include <QIcon>
@@ -63,6 +64,7 @@ protected:
 
 private:
     std::unique_ptr<Ui::AppleScriptRuleTableCellView> ui_;
+    std::unique_ptr<ProfileButtons<AppleScriptRuleTableCellView>> profileButtons_;
     AppleScriptSyntaxHighlighter *highlighter_ = nullptr;
     std::optional<QString> shownStatus_;
 };

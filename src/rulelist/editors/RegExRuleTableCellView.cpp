@@ -46,13 +46,9 @@ RegExRuleTableCellView::RegExRuleTableCellView(QWidget *parent)
             BindingPropagation::propagateValue(description, QVariant::fromValue(text), OptionBinding::kValueBinding);
     });
 
-    const auto forward = [this](QAbstractButton *button, void (RegExRuleTableCellView::*signal)(QAbstractButton *)) {
-        button->setEnabled(false);
-        connect(button, &QAbstractButton::clicked, this, [this, button, signal] { Q_EMIT(this->*signal)(button); });
-    };
-    forward(ui_->saveProfileRegExAppleScriptBtn, &RegExRuleTableCellView::saveProfileRegExAppleScriptBtnClicked);
-    forward(ui_->browseProfilesRegExAppleScriptBtn, &RegExRuleTableCellView::browseProfilesRegExAppleScriptBtnClicked);
-    forward(ui_->shareProfileRegExAppleScriptBtn, &RegExRuleTableCellView::shareProfileRegExAppleScriptBtnClicked);
+    profileButtons_ = std::make_unique<ProfileButtons<RegExRuleTableCellView>>(
+        this, ui_->saveProfileRegExAppleScriptBtn, ui_->browseProfilesRegExAppleScriptBtn,
+        ui_->shareProfileRegExAppleScriptBtn);
     connect(ui_->refreshProfilesBtn, &QAbstractButton::clicked, this, [this] { refreshProfilesBtnClicked(); });
 }
 
@@ -105,20 +101,9 @@ void RegExRuleTableCellView::didSelectMetaMenuItem(const MetaMenuItem &item)
 void RegExRuleTableCellView::connectNotify(const QMetaMethod &signal)
 {
     RuleTableCellView::connectNotify(signal);
-    if (!ui_)
-        return;
-    const std::pair<QMetaMethod, QAbstractButton *> seams[] = {
-        {QMetaMethod::fromSignal(&RegExRuleTableCellView::saveProfileRegExAppleScriptBtnClicked),
-         ui_->saveProfileRegExAppleScriptBtn},
-        {QMetaMethod::fromSignal(&RegExRuleTableCellView::browseProfilesRegExAppleScriptBtnClicked),
-         ui_->browseProfilesRegExAppleScriptBtn},
-        {QMetaMethod::fromSignal(&RegExRuleTableCellView::shareProfileRegExAppleScriptBtnClicked),
-         ui_->shareProfileRegExAppleScriptBtn},
-    };
-    for (const auto &[seam, button] : seams) {
-        if (signal == seam)
-            button->setEnabled(true);
-    }
+    // Null only for connections made before the constructor set the buttons up.
+    if (profileButtons_)
+        profileButtons_->signalConnected(signal);
 }
 
 } // namespace quillon

@@ -2,6 +2,7 @@
 
 #include "rulelist/MetaMenuItem.h"
 #include "rulelist/RuleTableCellView.h"
+#include "rulelist/editors/ProfileButtons.h"
 #include "rulelist/editors/ProfileSetRefreshing.h"
 
 #include <memory>
@@ -63,6 +64,7 @@ protected:
 
 private:
     std::unique_ptr<Ui::RegExRuleTableCellView> ui_;
+    std::unique_ptr<ProfileButtons<RegExRuleTableCellView>> profileButtons_;
 };
 
 } // namespace quillon
