@@ -10,6 +10,7 @@
 #include "rulelist/editors/RegExRuleTableCellView.h"
 #include "util/KVBundle.h"
 #include "util/LocalHttpServer.h"
+#include "util/TestCertificate.h"
 #include "util/gui/ModalAnswer.h"
 
 #include <QAbstractButton>
@@ -185,6 +186,33 @@ TEST_F(ProfileNetworkTest, ASharedProfilePostsTheFormAndConfirms)
     EXPECT_TRUE(fileHeaders.contains("filename=\"Dates.qur\"")) << fileHeaders.data();
     EXPECT_EQ(content, RuleProfile::archivedDataWithRule(regEx));
     EXPECT_FALSE(content.isEmpty());
+}
+
+// Over HTTPS the share goes through with a certificate the process trusts,
+// and fails with the TLS error as its reason with any other.
+TEST_F(ProfileNetworkTest, AShareOverHttpsNeedsACertificateTheProcessTrusts)
+{
+    const std::optional<TestCertificate> trusted = TestCertificate::make();
+    const std::optional<TestCertificate> stranger = TestCertificate::make();
+    ASSERT_TRUE(trusted && stranger) << "openssl could not make a certificate";
+    const ScopedTrustedCertificate trust(trusted->certificate);
+    {
+        LocalHttpServer server(200, "ok", false, 1, trusted->serverConfiguration());
+        ASSERT_TRUE(server.url().startsWith(u"https://"_qs));
+        setServer(server.url());
+        ModalAnswerer answerer(toolbar(), u"me@example.org"_qs);
+        share(scriptView->shareProfileBtn(), answerer, 0);
+        ASSERT_EQ(server.requests().size(), 1);
+        EXPECT_TRUE(server.requests()[0].startsWith("POST /quillon/share/applescript HTTP/1.1\r\n"));
+    }
+    LocalHttpServer server(200, "ok", false, 1, stranger->serverConfiguration());
+    setServer(server.url());
+    ModalAnswerer answerer(toolbar(), u"me@example.org"_qs);
+    share(scriptView->shareProfileBtn(), answerer, 1);
+    ASSERT_EQ(answerer.alerts.size(), 1);
+    EXPECT_TRUE(answerer.alerts[0].alert.text.startsWith(
+        u"Failed to share profile, please try again later!\n\nReason: "_qs))
+        << answerer.alerts[0].alert.text.toStdString();
 }
 
 TEST_F(ProfileNetworkTest, AFailedShareTellsWhyAfterTheInterfaceIsBackOn)
