@@ -30,7 +30,7 @@ const QColor kDisabledFill(220, 220, 220);
 
 struct RuleTableCellView::Private
 {
-    std::weak_ptr<RenamingRule> rule;
+    // Holds the rule (weakly) for the bindings and the view alike.
     RuleOptionBinder binder;
     int expandedHeight = kCollapsedHeight;
     QWidget *header = nullptr;
@@ -100,12 +100,11 @@ RuleTableCellView::~RuleTableCellView() = default;
 
 RenamingRulePtr RuleTableCellView::objectValue() const
 {
-    return d_->rule.lock();
+    return d_->binder.rule();
 }
 
 void RuleTableCellView::setObjectValue(const RenamingRulePtr &rule)
 {
-    d_->rule = rule;
     d_->binder.setRule(rule);
     refreshFromRule();
 }
@@ -168,6 +167,11 @@ QMenu *RuleTableCellView::popMetaContextMenuForButton(QAbstractButton *button,
             });
         }
     }
+    return popUpMenuForButton(menu, button);
+}
+
+QMenu *RuleTableCellView::popUpMenuForButton(QMenu *menu, QAbstractButton *button)
+{
     connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
     QPoint at = button ? button->mapToGlobal(QPoint(0, button->height())) : QCursor::pos();
     if (button && button->rect().contains(button->mapFromGlobal(QCursor::pos())))

@@ -68,6 +68,10 @@ public:
     // handed to `selection`. The menu deletes itself when it closes.
     QMenu *popMetaContextMenuForButton(QAbstractButton *button,
                                        std::function<void(const MetaMenuItem &)> selection, quint32 popMetaMenuMode);
+    // Pops the menu up below the button, or at the pointer when it is over
+    // the button (at the pointer without a button); the menu deletes itself
+    // when it closes.
+    static QMenu *popUpMenuForButton(QMenu *menu, QAbstractButton *button);
     // What a chosen token item does in a text view: a metadata or sequence
     // item becomes a token, a group reference plain text, at the insertion
     // point, replacing any selection.

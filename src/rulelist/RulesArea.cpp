@@ -73,22 +73,22 @@ RulesArea::RulesArea(MainWindow *window) : QObject(window)
     rulesController_->setMetaDataTableViewController(window->metaDataTableViewController());
     auto *fileMenu = window->findChild<QMenu *>(QStringLiteral("fileMenu"));
     auto *presetsMenu = window->findChild<QMenu *>(QStringLiteral("presetsMenu"));
-    rulesController_->setMenuItems(fileMenu ? fileMenu->menuAction() : nullptr,
-                                   window->findChild<QAction *>(QStringLiteral("undoManagerMenuItem")),
-                                   window->findChild<QAction *>(QStringLiteral("preferencesMenuItem")),
+    auto *undoManagerItem = window->findChild<QAction *>(QStringLiteral("undoManagerMenuItem"));
+    auto *preferencesItem = window->findChild<QAction *>(QStringLiteral("preferencesMenuItem"));
+    rulesController_->setMenuItems(fileMenu ? fileMenu->menuAction() : nullptr, undoManagerItem, preferencesItem,
                                    presetsMenu ? presetsMenu->menuAction() : nullptr);
     rulesController_->setPresetsMenu(presetsMenu);
-    if (auto *item = window->findChild<QAction *>(QStringLiteral("newPresetWithCurrentRulesMenuItem")))
-        connect(item, &QAction::triggered, rulesController_,
+    const auto connectItem = [this](QAction *item, void (RulesTableViewController::*clicked)()) {
+        if (item)
+            connect(item, &QAction::triggered, rulesController_, clicked);
+    };
+    connectItem(window->findChild<QAction *>(QStringLiteral("newPresetWithCurrentRulesMenuItem")),
                 &RulesTableViewController::newPresetWithCurrentRulesMenuItemClicked);
-    if (auto *item = window->findChild<QAction *>(QStringLiteral("presetsManagerMenuItem")))
-        connect(item, &QAction::triggered, rulesController_,
+    connectItem(window->findChild<QAction *>(QStringLiteral("presetsManagerMenuItem")),
                 &RulesTableViewController::presetsManagerMenuItemClicked);
-    if (auto *preferences = window->findChild<QAction *>(QStringLiteral("preferencesMenuItem")))
-        connect(preferences, &QAction::triggered, rulesController_, &RulesTableViewController::preferencesMenuItemClicked);
+    connectItem(preferencesItem, &RulesTableViewController::preferencesMenuItemClicked);
+    connectItem(undoManagerItem, &RulesTableViewController::undoManagerMenuItemClicked);
     rulesController_->awakeFromNib();
-    if (auto *history = window->findChild<QAction *>(QStringLiteral("undoManagerMenuItem")))
-        connect(history, &QAction::triggered, rulesController_, &RulesTableViewController::undoManagerMenuItemClicked);
 }
 
 } // namespace quillon

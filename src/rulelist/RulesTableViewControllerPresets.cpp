@@ -30,14 +30,15 @@ void RulesTableViewController::addPresetsToPresetsMenu()
     QMenu *menu = presetsMenu_;
     if (!menu)
         return;
-    const QList<QUrl> files = PresetStore::presetFiles();
-    for (auto it = files.crbegin(); it != files.crend(); ++it) {
-        auto *item = new QAction(PresetStore::presetName(*it), menu);
+    // In the folder's order, above the items already there.
+    const QList<QAction *> actions = menu->actions();
+    QAction *before = actions.isEmpty() ? nullptr : actions.first();
+    for (const QUrl &file : PresetStore::presetFiles()) {
+        auto *item = new QAction(PresetStore::presetName(file), menu);
         item->setProperty(kTagProperty, kPresetMenuItemTag);
-        item->setProperty(kRepresentedObjectProperty, *it);
+        item->setProperty(kRepresentedObjectProperty, file);
         connect(item, &QAction::triggered, this, [this, item] { loadPresetMenuItemClicked(item); });
-        const QList<QAction *> actions = menu->actions();
-        menu->insertAction(actions.isEmpty() ? nullptr : actions.first(), item);
+        menu->insertAction(before, item);
     }
 }
 

@@ -14,7 +14,6 @@
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QCursor>
 #include <QImage>
 #include <QMainWindow>
 #include <QMenu>
@@ -138,12 +137,7 @@ QMenu *RulesTableViewController::browseProfilesRegExAppleScriptBtnClicked(QAbstr
     QMenu *menu = KVMenuUtil::menuFromDirectory(
         QUrl::fromLocalFile(KVFileUtil::docPathForResource(info.browseTree)), info.extension, true,
         [this](QAction *item) { loadProfileRegExAppleScript(item); }, this, row);
-    connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
-    QPoint at = sender->mapToGlobal(QPoint(0, sender->height()));
-    if (sender->rect().contains(sender->mapFromGlobal(QCursor::pos())))
-        at = QCursor::pos();
-    menu->popup(at);
-    return menu;
+    return RuleTableCellView::popUpMenuForButton(menu, sender);
 }
 
 void RulesTableViewController::loadProfileRegExAppleScript(QAction *item)

@@ -39,6 +39,17 @@ bool isLineBreak(QChar c)
     return c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
 }
 
+// The indexes below size, each once, in their order.
+QList<int> validIndexes(const QList<int> &indexes, qsizetype size)
+{
+    QList<int> valid;
+    for (int i : indexes) {
+        if (i >= 0 && i < size && !valid.contains(i))
+            valid.append(i);
+    }
+    return valid;
+}
+
 } // namespace
 
 TokenField::TokenField(QWidget *parent) : QAbstractScrollArea(parent)
@@ -90,11 +101,7 @@ void TokenField::setDelegate(TokenFieldDelegate *delegate)
 
 void TokenField::setSelectedIndexes(const QList<int> &indexes)
 {
-    QList<int> valid;
-    for (int i : indexes) {
-        if (i >= 0 && i < tokens_.size() && !valid.contains(i))
-            valid.append(i);
-    }
+    QList<int> valid = validIndexes(indexes, tokens_.size());
     std::sort(valid.begin(), valid.end());
     selected_ = valid;
     anchor_ = selected_.isEmpty() ? -1 : selected_.first();
@@ -170,11 +177,7 @@ bool TokenField::insertTokens(const QStringList &tokens, int index)
 
 bool TokenField::moveTokens(const QList<int> &indexes, int index)
 {
-    QList<int> moving;
-    for (int i : indexes) {
-        if (i >= 0 && i < tokens_.size() && !moving.contains(i))
-            moving.append(i);
-    }
+    const QList<int> moving = validIndexes(indexes, tokens_.size());
     if (moving.isEmpty())
         return false;
     index = std::clamp(index, 0, int(tokens_.size()));
@@ -265,10 +268,7 @@ void TokenField::cut()
     // The tokens leave first, so whoever reads the field while the
     // clipboard is written sees the list without them.
     const QStringList taken = selectedTokens();
-    for (int k = int(selected_.size()) - 1; k >= 0; --k)
-        tokens_.removeAt(selected_[k]);
-    selected_.clear();
-    anchor_ = -1;
+    removeSelectedTokens();
     relayout();
     QGuiApplication::clipboard()->setMimeData(mimeDataForTokens(taken));
     Q_EMIT tokensEdited();
@@ -287,12 +287,9 @@ void TokenField::paste()
     const QStringList accepted = delegate_ ? delegate_->shouldAddObjects(pieces, index) : pieces;
     if (accepted.isEmpty())
         return;
-    for (int k = int(selected_.size()) - 1; k >= 0; --k)
-        tokens_.removeAt(selected_[k]);
+    removeSelectedTokens();
     for (int i = 0; i < accepted.size(); ++i)
         tokens_.insert(index + i, accepted[i]);
-    selected_.clear();
-    anchor_ = -1;
     relayout();
     ensureEditorVisible();
     Q_EMIT tokensEdited();
@@ -310,10 +307,7 @@ void TokenField::deleteSelected()
 {
     if (selected_.isEmpty())
         return;
-    for (int k = int(selected_.size()) - 1; k >= 0; --k)
-        tokens_.removeAt(selected_[k]);
-    selected_.clear();
-    anchor_ = -1;
+    removeSelectedTokens();
     relayout();
     Q_EMIT tokensEdited();
 }
@@ -691,6 +685,14 @@ void TokenField::startDrag()
     // Tokens dragged elsewhere are copied; only a drop in this field moves them.
     drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
     dragIndexes_.clear();
+}
+
+void TokenField::removeSelectedTokens()
+{
+    for (int k = int(selected_.size()) - 1; k >= 0; --k)
+        tokens_.removeAt(selected_[k]);
+    selected_.clear();
+    anchor_ = -1;
 }
 
 QStringList TokenField::selectedTokens() const

@@ -117,6 +117,8 @@ private:
     void startDrag();
     void paintToken(QPainter &painter, const QRect &rect, int index, bool selected) const;
     QStringList selectedTokens() const;
+    // Drops the selected tokens and the selection; no layout, no signal.
+    void removeSelectedTokens();
     QString displayText(int index) const;
     TokenStyle styleOf(int index) const;
     int lineHeight() const;

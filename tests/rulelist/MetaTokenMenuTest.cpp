@@ -1,3 +1,5 @@
+#include "TextRuleEditorsTestSupport.h"
+
 #include "engine/RuleRegistry.h"
 #include "engine/Tokens.h"
 #include "engine/metadata/MetadataManager.h"
@@ -21,6 +23,8 @@
 
 using namespace quillon;
 using quillon::testing::CountingDelegate;
+using quillon::testing::findMenuAction;
+using quillon::testing::selectRange;
 
 namespace {
 
@@ -121,16 +125,6 @@ struct TokenEditor {
             mode);
     }
 
-    static QAction *find(QMenu *menu, const QString &key)
-    {
-        for (QAction *action : menu->findChildren<QAction *>()) {
-            const std::optional<MetaMenuItem> item = MetaTokenMenu::itemForAction(action);
-            if (item && item->key == key)
-                return action;
-        }
-        return nullptr;
-    }
-
     AttributedString stored() const
     {
         return RenamingRule::attributedTextValue(rule->option(u"addTextInsertText"_qs));
@@ -154,17 +148,14 @@ TEST(MetaTokenMenu, ChosenTokenReplacesTheSelectionAndIsWrittenAtOnce)
     const int typed = editor.delegate.changes;
     EXPECT_GE(typed, 6);
 
-    QTextCursor cursor = editor.textView->textCursor();
-    cursor.setPosition(2);
-    cursor.setPosition(4, QTextCursor::KeepAnchor); // "cd"
-    editor.textView->setTextCursor(cursor);
+    selectRange(editor.textView, 2, 4); // "cd"
 
     // A click on the token button leaves the focus where it was.
     QTest::mouseClick(editor.tokenBtn, Qt::LeftButton);
     EXPECT_EQ(QApplication::focusWidget(), editor.textView);
 
     QMenu *menu = editor.pop(PopMetaMenuModeSequence);
-    QAction *title = TokenEditor::find(menu, u"Title"_qs);
+    QAction *title = findMenuAction(menu, u"Title"_qs);
     ASSERT_NE(title, nullptr);
     title->setText(u"&Title"_qs); // a theme's accelerator does not change the key
     title->trigger();
@@ -190,7 +181,7 @@ TEST(MetaTokenMenu, GroupReferencesGoInAsPlainText)
 {
     TokenEditor editor;
     QMenu *menu = editor.pop(PopMetaMenuModeRegEx);
-    QAction *third = TokenEditor::find(menu, u"$3"_qs);
+    QAction *third = findMenuAction(menu, u"$3"_qs);
     ASSERT_NE(third, nullptr);
     third->trigger();
     menu->close();

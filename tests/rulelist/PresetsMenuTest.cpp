@@ -1,11 +1,10 @@
+#include "RulesAreaFixture.h"
+
 #include "engine/RuleRegistry.h"
-#include "mainwindow/MainWindowFixture.h"
 #include "platform/NotificationCenter.h"
 #include "presets/Preset.h"
 #include "presets/widgets/AddNewPresetWindowController.h"
 #include "presets/widgets/PresetsManagerWindowController.h"
-#include "rulelist/RulesArea.h"
-#include "rulelist/RulesTableViewController.h"
 #include "support/AllOptionsRule.h"
 #include "support/FolderOrder.h"
 #include "support/RuleCases.h"
@@ -26,23 +25,16 @@ namespace {
 
 const QStringList kFixedItems{"", "New Preset with Current Rules...", "Presets Manager..."};
 
-class PresetsMenuTest : public MainWindowTest
+class PresetsMenuTest : public RulesAreaTest
 {
 protected:
-    void TearDown() override
-    {
-        passes.reset();
-        MainWindowTest::TearDown();
-    }
-
     // The rule area, set up as at start; the presets menu is filled then.
     void install()
     {
-        area = RulesArea::install(window.get());
-        rules = area->rulesTableViewController();
+        installRulesArea();
         menu = window->findChild<QMenu *>("presetsMenu");
         ASSERT_TRUE(menu);
-        passes = std::make_unique<QSignalSpy>(rules, &RulesTableViewController::previewUpdated);
+        countPasses();
     }
 
     QString presets() const { return dataDir.path() + "/Presets"; }
@@ -91,10 +83,7 @@ protected:
         ASSERT_TRUE(Preset::initWithRules(list)->saveToFile(presetPath(name)));
     }
 
-    RulesArea *area = nullptr;
-    RulesTableViewController *rules = nullptr;
     QMenu *menu = nullptr;
-    std::unique_ptr<QSignalSpy> passes;
 };
 
 // One rule of every kind, every text option holding tokens.

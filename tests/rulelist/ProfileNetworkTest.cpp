@@ -1,11 +1,10 @@
+#include "RulesAreaFixture.h"
+
 #include "engine/RuleRegistry.h"
-#include "mainwindow/MainWindowFixture.h"
 #include "mainwindow/ToolbarController.h"
 #include "platform/UserDefaults.h"
 #include "presets/RuleProfile.h"
 #include "presets/ProfileSetFixture.h"
-#include "rulelist/RulesArea.h"
-#include "rulelist/RulesTableViewController.h"
 #include "rulelist/editors/AppleScriptRuleTableCellView.h"
 #include "rulelist/editors/RegExRuleTableCellView.h"
 #include "util/KVBundle.h"
@@ -80,15 +79,14 @@ private:
 
 // A RegEx and an AppleScript rule in the window's rule list, the profile
 // server set to a local one.
-class ProfileNetworkTest : public MainWindowTest
+class ProfileNetworkTest : public RulesAreaTest
 {
 protected:
     void SetUp() override
     {
-        MainWindowTest::SetUp();
+        RulesAreaTest::SetUp();
         KVFileUtil::setTempDirectoryForTesting(dataDir.path() + "/tmp");
-        area = RulesArea::install(window.get());
-        rules = area->rulesTableViewController();
+        installRulesArea();
         showWindow();
         regEx = RuleRegistry::shared().create(u"RenamingRuleRegEx"_qs);
         regEx->setName(u"Dates"_qs);
@@ -103,7 +101,7 @@ protected:
     void TearDown() override
     {
         KVFileUtil::setTempDirectoryForTesting({});
-        MainWindowTest::TearDown();
+        RulesAreaTest::TearDown();
     }
 
     void setServer(const QString &address)
@@ -133,8 +131,6 @@ protected:
     QString common(const char *kind) const { return dataDir.path() + "/Profiles/" + kind + "/Common"; }
     QStringList scratchFolders() const { return folderTree(dataDir.path() + "/tmp/" + KVBundle::productId()); }
 
-    RulesArea *area = nullptr;
-    RulesTableViewController *rules = nullptr;
     RenamingRulePtr regEx, script;
     RegExRuleTableCellView *regExView = nullptr;
     AppleScriptRuleTableCellView *scriptView = nullptr;

@@ -1,10 +1,9 @@
+#include "RulesAreaFixture.h"
+
 #include "engine/RuleRegistry.h"
-#include "mainwindow/MainWindowFixture.h"
 #include "platform/KeyedArchiver.h"
 #include "rulelist/RuleEditorFactory.h"
 #include "rulelist/RuleTableCellView.h"
-#include "rulelist/RulesArea.h"
-#include "rulelist/RulesTableViewController.h"
 #include "rulelist/editors/RegExRuleTableCellView.h"
 #include "support/FolderOrder.h"
 #include "support/TestRules.h"
@@ -67,21 +66,14 @@ QAction *itemAt(const QMenu *menu, const QStringList &titles)
     return found;
 }
 
-class RuleProfilesTest : public MainWindowTest
+class RuleProfilesTest : public RulesAreaTest
 {
 protected:
     void SetUp() override
     {
-        MainWindowTest::SetUp();
-        area = RulesArea::install(window.get());
-        rules = area->rulesTableViewController();
+        RulesAreaTest::SetUp();
+        installRulesArea();
         showWindow();
-    }
-
-    void TearDown() override
-    {
-        passes.reset();
-        MainWindowTest::TearDown();
     }
 
     // "0", the kind's rule (expanded, disabled, its typed option empty), "2".
@@ -96,7 +88,7 @@ protected:
         auto first = suffixRule("0");
         auto last = suffixRule("2");
         rules->setRules({first, rule, last});
-        passes = std::make_unique<QSignalSpy>(rules, &RulesTableViewController::previewUpdated);
+        countPasses();
         return rule;
     }
 
@@ -156,10 +148,6 @@ protected:
             [&menu] { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) != nullptr; }, 30000));
         return menu;
     }
-
-    RulesArea *area = nullptr;
-    RulesTableViewController *rules = nullptr;
-    std::unique_ptr<QSignalSpy> passes;
 };
 
 // Typed into the row, saved, changed, and loaded back through the menu:

@@ -1,5 +1,6 @@
+#include "RulesAreaFixture.h"
+
 #include "engine/RuleRegistry.h"
-#include "mainwindow/MainWindowFixture.h"
 #include "mainwindow/ToolbarController.h"
 #include "platform/NotificationCenter.h"
 #include "rulelist/RepoTableView.h"
@@ -8,8 +9,6 @@
 #include "rulelist/ResponsiveNSStepperTableView.h"
 #include "rulelist/RuleTableCellView.h"
 #include "mainwindow/PreferencesWindowController.h"
-#include "rulelist/RulesArea.h"
-#include "rulelist/RulesTableViewController.h"
 #include "support/TestRules.h"
 #include "util/gui/ModalAnswer.h"
 
@@ -31,21 +30,14 @@ QStringList ruleNames(const RuleList &rules)
     return out;
 }
 
-class RuleListTest : public MainWindowTest
+class RuleListTest : public RulesAreaTest
 {
 protected:
     void SetUp() override
     {
-        MainWindowTest::SetUp();
-        area = RulesArea::install(window.get());
-        rules = area->rulesTableViewController();
-        passes = std::make_unique<QSignalSpy>(rules, &RulesTableViewController::previewUpdated);
-    }
-
-    void TearDown() override
-    {
-        passes.reset();
-        MainWindowTest::TearDown();
+        RulesAreaTest::SetUp();
+        installRulesArea();
+        countPasses();
     }
 
     // Drops palette kinds above a row, as a drag from the palette does.
@@ -90,10 +82,6 @@ protected:
             selection->select(area->rulesTableView()->model()->index(row, 0),
                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
-
-    RulesArea *area = nullptr;
-    RulesTableViewController *rules = nullptr;
-    std::unique_ptr<QSignalSpy> passes;
 };
 
 TEST(RepoTypesCollectionTest, TwelveKindsInPaletteOrderAndExactLookup)

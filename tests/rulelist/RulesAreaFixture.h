@@ -1,0 +1,37 @@
+#pragma once
+
+#include "mainwindow/MainWindowFixture.h"
+#include "rulelist/RulesArea.h"
+#include "rulelist/RulesTableViewController.h"
+
+#include <QSignalSpy>
+
+#include <memory>
+
+namespace quillon::testing {
+
+// The main window with its rule area, installed when the test says so;
+// `passes` counts previews from countPasses() on.
+class RulesAreaTest : public MainWindowTest
+{
+protected:
+    void TearDown() override
+    {
+        passes.reset();
+        MainWindowTest::TearDown();
+    }
+
+    void installRulesArea()
+    {
+        area = RulesArea::install(window.get());
+        rules = area->rulesTableViewController();
+    }
+
+    void countPasses() { passes = std::make_unique<QSignalSpy>(rules, &RulesTableViewController::previewUpdated); }
+
+    RulesArea *area = nullptr;
+    RulesTableViewController *rules = nullptr;
+    std::unique_ptr<QSignalSpy> passes;
+};
+
+} // namespace quillon::testing
