@@ -25,6 +25,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace quillon {
 namespace {
@@ -122,71 +124,23 @@ BENCHMARK(BM_ListTreeMode1)->Unit(benchmark::kMillisecond)->Iterations(3);
 namespace quillon {
 namespace {
 
-constexpr int kMediaFolders = 10;
-constexpr int kMediaFilesPerFolder = 1000;
-
-// 10 folders of 1,000 copies of the three media fixtures, made once per run.
-const QString &mediaTree()
+QByteArray contentsOf(const QString &path)
 {
-    static std::unique_ptr<QTemporaryDir> dir;
-    static QString root;
-    if (!dir) {
-        dir = std::make_unique<QTemporaryDir>();
-        root = dir->path() + QStringLiteral("/media");
-        const char *const fixtures[] = {"tagged.mp3", "tone.wav", "clip.mp4"};
-        QByteArray bytes[3];
-        for (int i = 0; i < 3; ++i) {
-            QFile f(test::mediaFixture(fixtures[i]));
-            f.open(QIODevice::ReadOnly);
-            bytes[i] = f.readAll();
-        }
-        for (int d = 0; d < kMediaFolders; ++d) {
-            const QString folder = QStringLiteral("%1/album %2").arg(root).arg(d, 2, 10, QLatin1Char('0'));
-            QDir().mkpath(folder);
-            for (int n = 0; n < kMediaFilesPerFolder; ++n) {
-                const int kind = n % 3;
-                QFile f(QStringLiteral("%1/track %2.%3")
-                            .arg(folder)
-                            .arg(n, 4, 10, QLatin1Char('0'))
-                            .arg(QString::fromLatin1(fixtures[kind]).section(u'.', -1)));
-                f.open(QIODevice::WriteOnly);
-                f.write(bytes[kind]);
-            }
-        }
-    }
-    return root;
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
 }
 
-void BM_AddMediaTreeMode1(benchmark::State &state)
+// A file's contents and the extension of its copies.
+struct Content
 {
-    UserDefaults::standard().setStore(nullptr);
-    UserDefaults::standard().registerDefaults(UserDefaults::registeredDefaultValues());
-    const QUrl url = QUrl::fromLocalFile(mediaTree());
-    std::atomic<bool> cancel{false};
-    qsizetype added = 0;
-    qsizetype withFormat = 0;
-    for (auto _ : state) {
-        std::optional<FileList> files = FilesAdder(cancel).collect({url}, FilesAddMode::FilesInFoldersRecursive, {});
-        added = files ? files->size() : 0;
-        withFormat = 0;
-        for (const FilePtr &file : files.value_or(FileList{}))
-            withFormat += file->meta() && file->meta()->contains(QStringLiteral("Format"));
-        benchmark::DoNotOptimize(files);
-    }
-    state.counters["items"] = double(added);
-    state.counters["withMedia"] = double(withFormat);
-    state.counters["peakRssMB"] = peakRssMB();
-}
-BENCHMARK(BM_AddMediaTreeMode1)->Unit(benchmark::kMillisecond)->Iterations(3);
+    QByteArray bytes;
+    const char *extension;
+};
 
-} // namespace
-} // namespace quillon
-
-namespace quillon {
-namespace {
-
-// 10 folders of 1,000 copies of one file, made once per run and content.
-QString copiesTree(const char *name, const QByteArray &bytes, const char *extension)
+// 10 folders of 1,000 files, copies of the contents in turn, made once per
+// run and name.
+QString copiesTree(const char *name, const std::vector<Content> &contents)
 {
     static std::map<std::string, std::unique_ptr<QTemporaryDir>> made;
     std::unique_ptr<QTemporaryDir> &dir = made[name];
@@ -196,23 +150,24 @@ QString copiesTree(const char *name, const QByteArray &bytes, const char *extens
             const QString folder = QStringLiteral("%1/%2 %3").arg(dir->path()).arg(QLatin1String(name)).arg(d);
             QDir().mkpath(folder);
             for (int n = 0; n < 1000; ++n) {
-                QFile f(QStringLiteral("%1/item %2.%3").arg(folder).arg(n, 4, 10, QLatin1Char('0')).arg(QLatin1String(extension)));
+                const Content &content = contents[size_t(n) % contents.size()];
+                QFile f(QStringLiteral("%1/item %2.%3").arg(folder).arg(n, 4, 10, QLatin1Char('0')).arg(QLatin1String(content.extension)));
                 f.open(QIODevice::WriteOnly);
-                f.write(bytes);
+                f.write(content.bytes);
             }
         }
     }
     return dir->path();
 }
 
-// Adding a tree of copies in mode 1, on the threads of the variant.
-void addCopies(benchmark::State &state, const QString &root, const QString &key)
+// Adds the tree in mode 1 at every iteration; answers the items of the last
+// one and how many of them have a value under `key`.
+std::pair<qsizetype, qsizetype> addTree(benchmark::State &state, const QString &root, const QString &key)
 {
     UserDefaults::standard().setStore(nullptr);
     UserDefaults::standard().registerDefaults(UserDefaults::registeredDefaultValues());
     const QUrl url = QUrl::fromLocalFile(root);
     std::atomic<bool> cancel{false};
-    const bench::PoolThreads threads(state);
     qsizetype added = 0, withKey = 0;
     for (auto _ : state) {
         std::optional<FileList> files = FilesAdder(cancel).collect({url}, FilesAddMode::FilesInFoldersRecursive, {});
@@ -222,6 +177,27 @@ void addCopies(benchmark::State &state, const QString &root, const QString &key)
             withKey += file->meta() && file->meta()->contains(key);
         benchmark::DoNotOptimize(files);
     }
+    return {added, withKey};
+}
+
+// A tree of 10,000 copies of the three media fixtures.
+void BM_AddMediaTreeMode1(benchmark::State &state)
+{
+    static const QString root = copiesTree("media", {{contentsOf(test::mediaFixture("tagged.mp3")), "mp3"},
+                                                     {contentsOf(test::mediaFixture("tone.wav")), "wav"},
+                                                     {contentsOf(test::mediaFixture("clip.mp4")), "mp4"}});
+    const auto [added, withFormat] = addTree(state, root, QStringLiteral("Format"));
+    state.counters["items"] = double(added);
+    state.counters["withMedia"] = double(withFormat);
+    state.counters["peakRssMB"] = peakRssMB();
+}
+BENCHMARK(BM_AddMediaTreeMode1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Adding a tree of copies in mode 1, on the threads of the variant.
+void addCopies(benchmark::State &state, const QString &root, const QString &key)
+{
+    const bench::PoolThreads threads(state);
+    const auto [added, withKey] = addTree(state, root, key);
     state.counters["items"] = double(added);
     state.counters["withValues"] = double(withKey);
     state.SetLabel(std::string(threads.label()) + ", reads on "
@@ -230,9 +206,7 @@ void addCopies(benchmark::State &state, const QString &root, const QString &key)
 
 void BM_AddMp3Copies(benchmark::State &state)
 {
-    QFile f(test::mediaFixture("tagged.mp3"));
-    f.open(QIODevice::ReadOnly);
-    static const QString root = copiesTree("mp3", f.readAll(), "mp3");
+    static const QString root = copiesTree("mp3", {{contentsOf(test::mediaFixture("tagged.mp3")), "mp3"}});
     addCopies(state, root, QStringLiteral("Format"));
 }
 BENCHMARK(BM_AddMp3Copies)->Apply([](auto *b) { bench::threadVariants(b, {10000}); })
@@ -240,7 +214,7 @@ BENCHMARK(BM_AddMp3Copies)->Apply([](auto *b) { bench::threadVariants(b, {10000}
 
 void BM_AddExifPhotoCopies(benchmark::State &state)
 {
-    static const QString root = copiesTree("photo", bench::photoWithExif(), "JPG");
+    static const QString root = copiesTree("photo", {{bench::photoWithExif(), "JPG"}});
     addCopies(state, root, QStringLiteral("Manufacturer"));
 }
 BENCHMARK(BM_AddExifPhotoCopies)->Apply([](auto *b) { bench::threadVariants(b, {10000}); })

@@ -6,16 +6,10 @@
 
 namespace quillon::bench {
 
-PoolThreads::PoolThreads(benchmark::State &state)
+PoolThreads::PoolThreads(benchmark::State &state) : limit_(int(state.range(1)))
 {
-    WorkerPool::shared().setThreadLimit(int(state.range(1)));
     const int threads = WorkerPool::shared().threadCount();
     std::snprintf(label_, sizeof label_, "%d thread%s", threads, threads == 1 ? "" : "s");
-}
-
-PoolThreads::~PoolThreads()
-{
-    WorkerPool::shared().setThreadLimit(0);
 }
 
 void threadVariants(benchmark::internal::Benchmark *b, std::initializer_list<std::int64_t> sizes)

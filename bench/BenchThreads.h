@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/ThreadLimit.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -13,14 +15,12 @@ class PoolThreads
 {
 public:
     explicit PoolThreads(benchmark::State &state);
-    ~PoolThreads();
-    PoolThreads(const PoolThreads &) = delete;
-    PoolThreads &operator=(const PoolThreads &) = delete;
 
     // "1 thread", "2 threads", "8 threads"
     const char *label() const { return label_; }
 
 private:
+    quillon::testing::ThreadLimit limit_;
     char label_[32];
 };
 

@@ -1,5 +1,6 @@
 #include "platform/ComparisonKeys.h"
 
+#include "platform/Ascii.h"
 #include "platform/IcuString.h"
 
 #include <unicode/brkiter.h>
@@ -25,20 +26,6 @@ const icu::Normalizer2 *nfd()
         return U_FAILURE(status) ? nullptr : n;
     }();
     return instance;
-}
-
-bool isAscii(QStringView s)
-{
-    for (QChar c : s) {
-        if (c.unicode() >= 0x80)
-            return false;
-    }
-    return true;
-}
-
-char16_t asciiLower(char16_t c)
-{
-    return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
 }
 
 // What a code unit is to the grapheme-cluster rules. With only these kinds
@@ -142,16 +129,18 @@ const UnitInfo &unitInfo(char16_t c)
     return page->units[c & 0xFF];
 }
 
+Cluster asciiCluster(char16_t c)
+{
+    if (c == u'\r')
+        return Cluster::CR;
+    if (c == u'\n')
+        return Cluster::LF;
+    return c < 0x20 || c == 0x7F ? Cluster::Control : Cluster::Other;
+}
+
 Cluster clusterAt(char16_t c)
 {
-    if (c < 0x80) {
-        if (c == u'\r')
-            return Cluster::CR;
-        if (c == u'\n')
-            return Cluster::LF;
-        return c < 0x20 || c == 0x7F ? Cluster::Control : Cluster::Other;
-    }
-    return unitInfo(c).cluster;
+    return c < 0x80 ? asciiCluster(c) : unitInfo(c).cluster;
 }
 
 // Whether a cluster ends between two units of the reduced classes.
@@ -234,10 +223,7 @@ bool simpleKeyedText(QStringView text, bool caseSensitive, KeyedText &out)
         const UnitInfo *info = nullptr;
         Cluster current;
         if (c < 0x80) {
-            current = c == u'\r' ? Cluster::CR
-                : c == u'\n'     ? Cluster::LF
-                : c < 0x20 || c == 0x7F ? Cluster::Control
-                                        : Cluster::Other;
+            current = asciiCluster(c);
         } else {
             info = &unitInfo(c);
             if (!info->joinable || info->cluster == Cluster::Complex)
@@ -267,10 +253,6 @@ bool simpleKeyedText(QStringView text, bool caseSensitive, KeyedText &out)
     out.keyAt.push_back(out.key.size());
     return true;
 }
-
-} // namespace
-
-namespace {
 
 // Empties the text but keeps its storage (QString::clear() frees it).
 void reset(KeyedText &out)

@@ -1,5 +1,7 @@
 #include "platform/FlatFileWrapper.h"
 
+#include "platform/Ascii.h"
+
 #include <QList>
 #include <QtEndian>
 
@@ -56,15 +58,6 @@ private:
     const QByteArray &data_;
     qsizetype pos_ = 0;
 };
-
-bool isAscii(const QString &text)
-{
-    for (QChar c : text) {
-        if (c.unicode() > 0x7F)
-            return false;
-    }
-    return true;
-}
 
 } // namespace
 

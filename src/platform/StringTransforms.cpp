@@ -1,5 +1,6 @@
 #include "platform/StringTransforms.h"
 
+#include "platform/Ascii.h"
 #include "platform/IcuString.h"
 
 #include <unicode/brkiter.h>
@@ -41,15 +42,6 @@ icu::BreakIterator *wordIterator()
         return it;
     }();
     return iterator.get();
-}
-
-bool isAscii(const QString &s)
-{
-    for (QChar c : s) {
-        if (c.unicode() >= 0x80)
-            return false;
-    }
-    return true;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "platform/TextSearch.h"
 
+#include "platform/Ascii.h"
 #include "platform/ComparisonKeys.h"
 
 #include <unicode/unorm2.h>
@@ -10,15 +11,6 @@
 namespace quillon::textsearch {
 
 namespace {
-
-bool isAscii(QStringView s)
-{
-    for (QChar c : s) {
-        if (c.unicode() >= 0x80)
-            return false;
-    }
-    return true;
-}
 
 using comparisonkeys::appendKey;
 using comparisonkeys::KeyedText;
@@ -62,11 +54,6 @@ Match findKeyed(const KeyedText &k, const QString &needleKey, qsizetype from)
         keyFrom = hit + 1;
     }
     return {};
-}
-
-char16_t asciiLower(char16_t c)
-{
-    return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
 }
 
 // Both texts are ASCII: code units compare directly (letter case folded when

@@ -75,8 +75,9 @@ struct WorkerPool::Impl
     int idle = 0;
     bool stopping = false;
     std::atomic<int> limit{0};
+    const int cores = std::max(1, QThread::idealThreadCount());
 
-    int poolSize() const { return std::max({1, 2 * QThread::idealThreadCount(), limit.load()}); }
+    int poolSize() const { return std::max(2 * cores, limit.load()); }
 
     void run()
     {
@@ -131,13 +132,13 @@ WorkerPool &WorkerPool::shared()
 int WorkerPool::threadCount() const
 {
     const int limit = d->limit.load();
-    return limit > 0 ? limit : std::max(1, QThread::idealThreadCount());
+    return limit > 0 ? limit : d->cores;
 }
 
 int WorkerPool::waitingThreadCount() const
 {
     const int limit = d->limit.load();
-    return limit > 0 ? limit : std::max(1, 2 * QThread::idealThreadCount());
+    return limit > 0 ? limit : 2 * d->cores;
 }
 
 void WorkerPool::setThreadLimit(int threads)
@@ -171,11 +172,6 @@ void WorkerPool::forEachSlice(qsizetype count, qsizetype minSliceSize, const Sli
         d->start([job] { job->work(); });
     job->work();
     job->wait();
-}
-
-void WorkerPool::start(std::function<void()> task)
-{
-    d->start(std::move(task));
 }
 
 } // namespace quillon

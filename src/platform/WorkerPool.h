@@ -41,9 +41,6 @@ public:
     // The same on at most `threads` threads, the calling one included.
     void forEachSlice(qsizetype count, qsizetype minSliceSize, const SliceBody &body, int threads);
 
-    // Starts `task` on a pool thread and returns at once.
-    void start(std::function<void()> task);
-
     WorkerPool();
     ~WorkerPool();
     WorkerPool(const WorkerPool &) = delete;

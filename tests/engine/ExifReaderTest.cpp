@@ -13,6 +13,7 @@
 
 #include <clocale>
 #include <functional>
+#include <span>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -73,6 +74,27 @@ TiffBuilder cameraTiff(bool littleEndian)
         .rationals(TiffBuilder::Gps, 6, {{355, 10}})
         .rationals(TiffBuilder::Gps, 11, {{5, 2}});
     return t;
+}
+
+// One entry written beside a model name, and the text it gives a token.
+struct TokenCase
+{
+    const char *name;
+    std::function<void(TiffBuilder &)> build;
+    const char *token;
+    const char *text;
+};
+
+void expectTokenTexts(bool littleEndian, std::span<const TokenCase> cases)
+{
+    for (const TokenCase &c : cases) {
+        TiffBuilder t(littleEndian);
+        t.ascii(TiffBuilder::Ifd0, 0x0110, "X");
+        c.build(t);
+        ExifRecord r;
+        ASSERT_EQ(parse(r, test::jpegWithApp1(t.app1Body())), ExifSuccess) << c.name;
+        EXPECT_EQ(tokens(r).value(c.token), QString::fromUtf8(c.text)) << c.name;
+    }
 }
 
 class ExifTest : public ::testing::Test
@@ -165,14 +187,7 @@ TEST_F(ExifTest, MissingFieldsKeepTheirDefaultTexts)
 
 TEST_F(ExifTest, FormatsAndValueForms)
 {
-    struct Case
-    {
-        const char *name;
-        std::function<void(TiffBuilder &)> build;
-        const char *token;
-        const char *text;
-    };
-    const Case cases[] = {
+    const TokenCase cases[] = {
         {"flash 0x07", [](TiffBuilder &t) { t.shorts(TiffBuilder::Exif, 0x9209, {0x07}); }, "Flash return light", "3"},
         {"exposure 2 s", [](TiffBuilder &t) { t.rationals(TiffBuilder::Exif, 0x829A, {{2, 1}}); }, "Exposure time (s)", "0"},
         {"exposure 1/3", [](TiffBuilder &t) { t.rationals(TiffBuilder::Exif, 0x829A, {{1, 3}}); }, "Exposure time (s)", "3"},
@@ -192,14 +207,7 @@ TEST_F(ExifTest, FormatsAndValueForms)
         {"text ends at zero", [](TiffBuilder &t) { t.raw(TiffBuilder::Ifd0, 0x010F, 2, 8, QByteArray("Ni\0kon\0\0", 8)); }, "Manufacturer", "Ni"},
         {"Latin-1 text", [](TiffBuilder &t) { t.ascii(TiffBuilder::Ifd0, 0x8298, "\xA9 Me"); }, "Image copyright", "\u00A9 Me"},
     };
-    for (const Case &c : cases) {
-        TiffBuilder t(false);
-        t.ascii(TiffBuilder::Ifd0, 0x0110, "X");
-        c.build(t);
-        ExifRecord r;
-        ASSERT_EQ(parse(r, test::jpegWithApp1(t.app1Body())), ExifSuccess) << c.name;
-        EXPECT_EQ(tokens(r).value(c.token), QString::fromUtf8(c.text)) << c.name;
-    }
+    expectTokenTexts(false, cases);
 }
 
 // The standard stores the exposure bias as a signed rational, and some
@@ -207,15 +215,8 @@ TEST_F(ExifTest, FormatsAndValueForms)
 // keep their formats.
 TEST_P(ExifByteOrderTest, SignedFormatsOfTheTagsThatUseThem)
 {
-    struct Case
-    {
-        const char *name;
-        std::function<void(TiffBuilder &)> build;
-        const char *token;
-        const char *text;
-    };
     const auto minus = [](qint32 v) { return quint32(v); };
-    const Case cases[] = {
+    const TokenCase cases[] = {
         {"bias -1 EV in sixths", [&](TiffBuilder &t) { t.rationals(TiffBuilder::Exif, 0x9204, {{minus(-6), 6}}, 10); }, "Exposure bias", "-1.000000"},
         {"bias -2/3 EV", [&](TiffBuilder &t) { t.rationals(TiffBuilder::Exif, 0x9204, {{minus(-4), 6}}, 10); }, "Exposure bias", "-0.666667"},
         {"bias over a negative denominator", [&](TiffBuilder &t) { t.rationals(TiffBuilder::Exif, 0x9204, {{1, minus(-3)}}, 10); }, "Exposure bias", "-0.333333"},
@@ -232,14 +233,7 @@ TEST_P(ExifByteOrderTest, SignedFormatsOfTheTagsThatUseThem)
         {"bits per sample as signed long", [](TiffBuilder &t) { t.longs(TiffBuilder::Ifd0, 0x0102, {8}, 9); }, "Image bps", "0"},
         {"bias as signed long", [](TiffBuilder &t) { t.longs(TiffBuilder::Exif, 0x9204, {1}, 9); }, "Exposure bias", "0.000000"},
     };
-    for (const Case &c : cases) {
-        TiffBuilder t(GetParam());
-        t.ascii(TiffBuilder::Ifd0, 0x0110, "X");
-        c.build(t);
-        ExifRecord r;
-        ASSERT_EQ(parse(r, test::jpegWithApp1(t.app1Body())), ExifSuccess) << c.name;
-        EXPECT_EQ(tokens(r).value(c.token).toStdString(), c.text) << c.name;
-    }
+    expectTokenTexts(GetParam(), cases);
 }
 
 TEST_F(ExifTest, ResultCodes)

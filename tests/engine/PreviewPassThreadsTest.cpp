@@ -3,9 +3,9 @@
 #include "engine/RuleRegistry.h"
 #include "engine/rules/RenamingRuleAppleScript.h"
 #include "engine/rules/RenamingRuleAddSequence.h"
-#include "platform/WorkerPool.h"
 #include "support/RuleCases.h"
 #include "support/TempTree.h"
+#include "support/ThreadLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,14 +23,6 @@ using namespace quillon::testing;
 namespace {
 
 const QString kDash = QStringLiteral("-");
-
-// Keeps the pool's limit for one scope.
-class ThreadLimit
-{
-public:
-    explicit ThreadLimit(int threads) { WorkerPool::shared().setThreadLimit(threads); }
-    ~ThreadLimit() { WorkerPool::shared().setThreadLimit(0); }
-};
 
 // Three folders of ASCII, accented (composed and decomposed), CJK and
 // Cyrillic names, files and folders, some with metadata; names that other

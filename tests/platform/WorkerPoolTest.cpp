@@ -1,4 +1,5 @@
 #include "platform/WorkerPool.h"
+#include "support/ThreadLimit.h"
 
 #include <QThread>
 
@@ -11,15 +12,9 @@
 #include <vector>
 
 using namespace quillon;
+using quillon::testing::ThreadLimit;
 
 namespace {
-
-class ThreadLimit
-{
-public:
-    explicit ThreadLimit(int threads) { WorkerPool::shared().setThreadLimit(threads); }
-    ~ThreadLimit() { WorkerPool::shared().setThreadLimit(0); }
-};
 
 // Every index once, in slices that do not overlap.
 void expectCoveredOnce(const std::vector<std::atomic<int>> &seen)

@@ -1,7 +1,10 @@
 #include "engine/mediainfo-helper/ReportElements.h"
 
+#include "engine/metadata/MediaInfoProtocol.h"
+
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include <MediaInfoDLL/MediaInfoDLL_Static.h>
 
@@ -21,18 +24,8 @@ bool shownInReport(const std::string &options)
     return !options.empty() && options[0] == 'Y';
 }
 
-// The field's name as the report names it: its text name, else its name.
-std::string reportName(void *handle, int streamKind, std::size_t stream, std::size_t index)
-{
-    std::string name = field(handle, streamKind, stream, index, MediaInfo_Info_Name_Text);
-    if (name.empty())
-        name = field(handle, streamKind, stream, index, MediaInfo_Info_Name);
-    return ReportElements::xmlName(name);
-}
-
-} // namespace
-
-std::string ReportElements::xmlName(const std::string &fieldName)
+// The element name the classic report gives a field name.
+std::string xmlName(const std::string &fieldName)
 {
     std::string out;
     out.reserve(fieldName.size() + 1);
@@ -50,7 +43,8 @@ std::string ReportElements::xmlName(const std::string &fieldName)
     return out;
 }
 
-bool ReportElements::isBinary(const std::string &value)
+// Whether the report carries the value as base64 instead of text.
+bool isBinary(const std::string &value)
 {
     for (const char c : value) {
         const auto byte = static_cast<unsigned char>(c);
@@ -60,13 +54,23 @@ bool ReportElements::isBinary(const std::string &value)
     return false;
 }
 
+// The field's name as the report names it: its text name, else its name.
+std::string reportName(void *handle, int streamKind, std::size_t stream, std::size_t index)
+{
+    std::string name = field(handle, streamKind, stream, index, MediaInfo_Info_Name_Text);
+    if (name.empty())
+        name = field(handle, streamKind, stream, index, MediaInfo_Info_Name);
+    return xmlName(name);
+}
+
+} // namespace
+
 std::size_t ReportElements::standardFieldCount(int streamKind)
 {
     // The parameter list names each stream kind on a line of its own,
     // followed by one line per standard field of that kind.
     static const std::vector<std::size_t> counts = [] {
         std::vector<std::size_t> out(MediaInfo_Stream_Max, 0);
-        static const char *const kKinds[] = {"General", "Video", "Audio", "Text", "Other", "Image", "Menu"};
         const char *list = MediaInfoA_Option(nullptr, "Info_Parameters_CSV", "");
         const std::string text = list ? list : "";
         int kind = -1;
@@ -82,8 +86,8 @@ std::size_t ReportElements::standardFieldCount(int streamKind)
             if (line.empty())
                 continue;
             bool heading = false;
-            for (int k = 0; k < int(MediaInfo_Stream_Max); ++k) {
-                if (line == kKinds[k]) {
+            for (int k = 0; k < int(std::size(mediainfo_protocol::kStreamKinds)); ++k) {
+                if (line == mediainfo_protocol::kStreamKinds[k]) {
                     kind = k;
                     heading = true;
                 }
@@ -112,8 +116,8 @@ std::vector<std::string> ReportElements::read(void *handle, int streamKind, cons
     std::vector<std::string> out(names.size());
     const auto kindC = static_cast<MediaInfo_stream_C>(streamKind);
     const std::size_t streams = MediaInfoA_Count_Get(handle, kindC, std::size_t(-1));
+    Kind &kind = kinds_[streamKind];
     for (std::size_t stream = 0; stream < streams; ++stream) {
-        Kind &kind = kinds_[streamKind];
         if (!kind.learnt)
             learn(handle, streamKind, stream, kind);
         // The first shown value of each name in this track; found[i] says

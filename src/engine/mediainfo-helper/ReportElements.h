@@ -24,11 +24,6 @@ public:
     // The element's text for every name, "" where the report has none.
     std::vector<std::string> read(void *handle, int streamKind, const std::vector<std::string> &names);
 
-    // The element name the classic report gives a field name.
-    static std::string xmlName(const std::string &fieldName);
-    // Whether the report carries the value as base64 instead of text.
-    static bool isBinary(const std::string &value);
-
 private:
     struct Kind
     {

@@ -42,8 +42,6 @@ public:
     // means it has ended.
     bool isIdleAndAlive() const;
 
-    pid_t pid() const { return pid_; }
-
 private:
     MediaInfoHelperProcess(pid_t pid, int socket) : pid_(pid), socket_(socket) {}
 

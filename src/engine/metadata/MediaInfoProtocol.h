@@ -23,6 +23,9 @@ namespace quillon::mediainfo_protocol {
 // The query for the whole report.
 inline constexpr std::string_view kWholeReport = "inform";
 
+// The stream kinds in the library's numbering, named as the report names them.
+inline constexpr const char *kStreamKinds[] = {"General", "Video", "Audio", "Text", "Other", "Image", "Menu"};
+
 // A request holds a path and a few dozen short queries.
 inline constexpr std::uint32_t kMaxRequestBytes = 1u << 20;
 // A report of a real file is a few kilobytes; more than this is refused.

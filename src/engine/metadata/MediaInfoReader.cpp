@@ -1,5 +1,6 @@
 #include "engine/metadata/MediaInfoReader.h"
 
+#include "engine/metadata/MediaInfoProtocol.h"
 #include "engine/metadata/MetadataManager.h"
 
 #include <QList>
@@ -149,7 +150,6 @@ struct ReportKey
 
 std::vector<ReportKey> reportKeys()
 {
-    static const char *const kKinds[] = {"General", "Video", "Audio", "Text", "Other", "Image", "Menu"};
     QStringList keys = MetadataManager::sharedManager().mediaInfoLibDict().keys();
     keys.sort();
     std::vector<ReportKey> out;
@@ -160,8 +160,8 @@ std::vector<ReportKey> reportKeys()
             continue;
         const QString kind = key.left(slash);
         const QString element = key.mid(slash + 1, key.size() - slash - 4);
-        for (int k = 0; k < int(std::size(kKinds)); ++k) {
-            if (kind == QLatin1String(kKinds[k]))
+        for (int k = 0; k < int(std::size(mediainfo_protocol::kStreamKinds)); ++k) {
+            if (kind == QLatin1String(mediainfo_protocol::kStreamKinds[k]))
                 out.push_back({key, std::to_string(k) + '@' + element.toStdString()});
         }
     }

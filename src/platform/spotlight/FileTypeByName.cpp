@@ -21,11 +21,13 @@ bool isWildcard(QChar c)
 }
 
 // The database's patterns other than "*.ext": literal names (lower case)
-// and patterns with wildcards (for fnmatch).
+// and patterns with wildcards (for fnmatch). A pattern with a backslash may
+// match any name.
 struct OtherPatterns
 {
     QSet<QString> literals;
     std::vector<QByteArray> wildcards;
+    bool anyEscaped = false;
 
     OtherPatterns()
     {
@@ -36,7 +38,9 @@ struct OtherPatterns
                     && std::none_of(pattern.begin() + 2, pattern.end(), isWildcard);
                 if (simpleSuffix)
                     continue;
-                if (std::any_of(pattern.begin(), pattern.end(), isWildcard) || pattern.contains(u'\\'))
+                if (pattern.contains(u'\\'))
+                    anyEscaped = true;
+                else if (std::any_of(pattern.begin(), pattern.end(), isWildcard))
                     wildcards.push_back(pattern.toUtf8());
                 else
                     literals.insert(pattern.toLower());
@@ -48,13 +52,13 @@ struct OtherPatterns
     // letter case (a pattern may be case-sensitive or not).
     bool mayMatch(const QString &fileName) const
     {
-        if (literals.contains(fileName.toLower()))
+        if (anyEscaped || literals.contains(fileName.toLower()))
             return true;
         if (wildcards.empty())
             return false;
         const QByteArray name = fileName.toUtf8();
         for (const QByteArray &pattern : wildcards) {
-            if (pattern.contains('\\') || ::fnmatch(pattern.constData(), name.constData(), FNM_CASEFOLD) == 0)
+            if (::fnmatch(pattern.constData(), name.constData(), FNM_CASEFOLD) == 0)
                 return true;
         }
         return false;
