@@ -2,8 +2,7 @@
 
 #include "platform/KeyedArchiver.h"
 #include "platform/KeyedUnarchiver.h"
-
-#include <QSaveFile>
+#include "util/KVFileUtil.h"
 
 namespace quillon {
 
@@ -50,16 +49,7 @@ bool Preset::saveToFile(const QString &path) const
     // A shared_ptr to this object for the archive's root, owning nothing.
     const KeyedCodingPtr self(std::shared_ptr<void>(), const_cast<Preset *>(this));
     const QByteArray bytes = KeyedArchiver::archivedDataWithRootObject(QVariant::fromValue(self));
-    if (bytes.isEmpty())
-        return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return !bytes.isEmpty() && KVFileUtil::writeDataAtomically(path, bytes);
 }
 
 bool Preset::saveToFile(const QUrl &url) const

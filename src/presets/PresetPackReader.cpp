@@ -17,12 +17,6 @@ bool isPresetEntry(const ZipArchiveExtractor::Entry &entry)
 } // namespace
 
 bool PresetPackReader::extractPresets(const QString &packPath, const QString &folder, QStringList *extracted,
-                                      QString *error)
-{
-    return extractPresets(packPath, folder, extracted, error, Limits{});
-}
-
-bool PresetPackReader::extractPresets(const QString &packPath, const QString &folder, QStringList *extracted,
                                       QString *error, const Limits &limits)
 {
     return ZipArchiveExtractor::extract(packPath, folder, isPresetEntry, extracted, error, limits);

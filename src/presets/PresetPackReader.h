@@ -21,16 +21,8 @@ public:
     // ZipArchiveExtractor::extract describes. On success `extracted` holds the
     // names written into the folder; on failure the folder may hold part of
     // them and is the caller's to delete.
-    static bool extractPresets(const QString &packPath, const QString &folder, QStringList *extracted,
-                               QString *error, const Limits &limits);
     static bool extractPresets(const QString &packPath, const QString &folder, QStringList *extracted = nullptr,
-                               QString *error = nullptr);
-
-    static QString entryNameProblem(const QString &name) { return ZipArchiveExtractor::entryNameProblem(name); }
-    static QString decodeEntryName(const QByteArray &raw, bool utf8Flag, bool *ok = nullptr)
-    {
-        return ZipArchiveExtractor::decodeEntryName(raw, utf8Flag, ok);
-    }
+                               QString *error = nullptr, const Limits &limits = Limits{});
 };
 
 } // namespace quillon

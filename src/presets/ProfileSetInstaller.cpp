@@ -4,44 +4,53 @@
 
 namespace quillon {
 
+namespace {
+
+struct OutcomeTexts
+{
+    const char *title;
+    const char *details;
+};
+
+// %1 is the kind's word.
+OutcomeTexts textsOf(ProfileSetInstaller::Outcome outcome)
+{
+    switch (outcome) {
+    case ProfileSetInstaller::Outcome::Installed:
+        return {"%1 profiles were updated", "Newest %1 profiles were installed successfully."};
+    case ProfileSetInstaller::Outcome::Skipped:
+        return {"%1 profiles update skipped", "You are already using the latest %1 repository."};
+    case ProfileSetInstaller::Outcome::Failed:
+        break;
+    }
+    return {"%1 profiles update failed",
+            "The new %1 profiles could not be copied into place; the installed ones are unchanged."};
+}
+
+} // namespace
+
 ProfileSetInstaller::Outcome ProfileSetInstaller::install(const QString &extractedFolder, ProfileKind kind)
 {
     const QString common = KVFileUtil::docPathForResource(ProfileKindInfo::of(kind).commonFolder);
-    const std::optional<qint64> installed = KVFileUtil::readDirectoryVersion(common);
-    const qint64 offered = KVFileUtil::readDirectoryVersion(extractedFolder).value_or(0);
-    if (installed && *installed >= offered)
+    switch (KVFileUtil::syncSourceFolder(extractedFolder, common)) {
+    case KVFileUtil::SyncResult::Copied:
+        return Outcome::Installed;
+    case KVFileUtil::SyncResult::UpToDate:
         return Outcome::Skipped;
-    // Not newer after all only when the copy itself failed.
-    return KVFileUtil::syncSourceFolderIfNeeded(extractedFolder, common) ? Outcome::Installed : Outcome::Failed;
+    case KVFileUtil::SyncResult::CopyFailed:
+        break;
+    }
+    return Outcome::Failed;
 }
 
 QString ProfileSetInstaller::title(Outcome outcome, ProfileKind kind)
 {
-    const QString &word = ProfileKindInfo::of(kind).kindWord;
-    switch (outcome) {
-    case Outcome::Installed:
-        return QStringLiteral("%1 profiles were updated").arg(word);
-    case Outcome::Skipped:
-        return QStringLiteral("%1 profiles update skipped").arg(word);
-    case Outcome::Failed:
-        break;
-    }
-    return QStringLiteral("%1 profiles update failed").arg(word);
+    return QString::fromLatin1(textsOf(outcome).title).arg(ProfileKindInfo::of(kind).kindWord);
 }
 
 QString ProfileSetInstaller::details(Outcome outcome, ProfileKind kind)
 {
-    const QString &word = ProfileKindInfo::of(kind).kindWord;
-    switch (outcome) {
-    case Outcome::Installed:
-        return QStringLiteral("Newest %1 profiles were installed successfully.").arg(word);
-    case Outcome::Skipped:
-        return QStringLiteral("You are already using the latest %1 repository.").arg(word);
-    case Outcome::Failed:
-        break;
-    }
-    return QStringLiteral("The new %1 profiles could not be copied into place; the installed ones are unchanged.")
-        .arg(word);
+    return QString::fromLatin1(textsOf(outcome).details).arg(ProfileKindInfo::of(kind).kindWord);
 }
 
 } // namespace quillon

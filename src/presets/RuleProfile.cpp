@@ -4,8 +4,6 @@
 #include "platform/KeyedUnarchiver.h"
 #include "util/KVFileUtil.h"
 
-#include <QSaveFile>
-
 namespace quillon {
 
 std::optional<RuleProfile> RuleProfile::ofRule(const RenamingRulePtr &rule)
@@ -31,14 +29,7 @@ bool RuleProfile::save() const
     if (!isUsableName(ruleName_) || data_.isEmpty())
         return false;
     KVFileUtil::mkdirAtPath(folder_);
-    QSaveFile file(path_);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(data_) != data_.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return KVFileUtil::writeDataAtomically(path_, data_);
 }
 
 bool RuleProfile::isUsableName(const QString &name)

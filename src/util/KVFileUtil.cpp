@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <plist/plist.h>
@@ -242,6 +243,13 @@ bool KVFileUtil::copyFileOrFolder(const QString &source, const QString &destinat
     return placed.error == 0;
 }
 
+bool KVFileUtil::writeDataAtomically(const QString &path, const QByteArray &data)
+{
+    QSaveFile file(path);
+    // Left uncommitted, the file is discarded.
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit();
+}
+
 QList<QUrl> KVFileUtil::getUrlsForDirectory(const QUrl &folder, const std::optional<QStringList> &extensions,
                                             bool includeDirs, bool includeFiles, bool recursive)
 {
@@ -342,16 +350,20 @@ std::optional<qint64> KVFileUtil::readDirectoryVersion(const QString &folderPath
     return version;
 }
 
+KVFileUtil::SyncResult KVFileUtil::syncSourceFolder(const QString &sourceFolder, const QString &destinationFolder)
+{
+    mkdirAtPath(destinationFolder);
+    // Without an installed version the source's is not needed.
+    const std::optional<qint64> installedVersion = readDirectoryVersion(destinationFolder);
+    if (installedVersion && *installedVersion >= readDirectoryVersion(sourceFolder).value_or(0))
+        return SyncResult::UpToDate;
+    // The installed set stays until the new copy is complete.
+    return copyFileOrFolder(sourceFolder, destinationFolder) ? SyncResult::Copied : SyncResult::CopyFailed;
+}
+
 bool KVFileUtil::syncSourceFolderIfNeeded(const QString &sourceFolder, const QString &destinationFolder)
 {
-    if (!folderExists(destinationFolder))
-        mkdirAtPath(destinationFolder);
-    const std::optional<qint64> sourceVersion = readDirectoryVersion(sourceFolder);
-    const std::optional<qint64> installedVersion = readDirectoryVersion(destinationFolder);
-    if (installedVersion && *installedVersion >= sourceVersion.value_or(0))
-        return false;
-    // The installed set stays until the new copy is complete.
-    return copyFileOrFolder(sourceFolder, destinationFolder);
+    return syncSourceFolder(sourceFolder, destinationFolder) == SyncResult::Copied;
 }
 
 QUrl KVFileUtil::createTempFolder()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -45,6 +46,10 @@ public:
     // staging folder beside the destination and the log says where.
     static bool copyFileOrFolder(const QString &source, const QString &destination);
 
+    // Writes the bytes in place of the file at the path (a QSaveFile): the
+    // old file stays as it was unless every byte was written.
+    static bool writeDataAtomically(const QString &path, const QByteArray &data);
+
     // Lists the folder: one level, hidden items skipped, in the folder's own
     // listing order (not sorted), a folder's entry before its contents when
     // recursive. Extensions compare exactly (letter case included); no list
@@ -76,7 +81,10 @@ public:
 
     // Installs the source folder over the destination when the destination
     // has no version or a lower one (a source without version counts 0).
-    // True when the copy is in place; otherwise the destination is unchanged.
+    // Unless the copy is in place, the destination is unchanged.
+    enum class SyncResult { Copied, UpToDate, CopyFailed };
+    static SyncResult syncSourceFolder(const QString &sourceFolder, const QString &destinationFolder);
+    // True when the copy is in place.
     static bool syncSourceFolderIfNeeded(const QString &sourceFolder, const QString &destinationFolder);
 
     // A new scratch folder tempDir()/<bundle identifier>/<16 letters and

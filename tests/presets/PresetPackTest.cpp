@@ -1,6 +1,7 @@
 #include "presets/PresetPack.h"
 #include "presets/PresetPackReader.h"
 #include "presets/PresetPackWriter.h"
+#include "presets/ZipArchiveExtractor.h"
 
 #include "PresetsFixture.h"
 
@@ -296,19 +297,19 @@ TEST_F(PresetPackTest, EntryCountAndUncompressedSizeAreCapped)
 TEST(PresetPackNames, EntryNamesAreDecodedAndChecked)
 {
     bool ok = false;
-    EXPECT_EQ(PresetPackReader::decodeEntryName("Caf\xc3\xa9.qup", true, &ok), "Caf\u00e9.qup");
+    EXPECT_EQ(ZipArchiveExtractor::decodeEntryName("Caf\xc3\xa9.qup", true, &ok), "Caf\u00e9.qup");
     EXPECT_TRUE(ok);
     // Without the flag: UTF-8 when valid, else code page 437.
-    EXPECT_EQ(PresetPackReader::decodeEntryName("Caf\xc3\xa9.qup", false, &ok), "Caf\u00e9.qup");
-    EXPECT_EQ(PresetPackReader::decodeEntryName("Caf\x82.qup", false, &ok), "Caf\u00e9.qup");
+    EXPECT_EQ(ZipArchiveExtractor::decodeEntryName("Caf\xc3\xa9.qup", false, &ok), "Caf\u00e9.qup");
+    EXPECT_EQ(ZipArchiveExtractor::decodeEntryName("Caf\x82.qup", false, &ok), "Caf\u00e9.qup");
     EXPECT_TRUE(ok);
-    PresetPackReader::decodeEntryName("Caf\x82.qup", true, &ok);
+    ZipArchiveExtractor::decodeEntryName("Caf\x82.qup", true, &ok);
     EXPECT_FALSE(ok);
 
     for (const char *good : {"a.qup", "folder/", "folder/a.qup", "a..b.qup", ".qup", "...", " a "})
-        EXPECT_TRUE(PresetPackReader::entryNameProblem(QString::fromUtf8(good)).isEmpty()) << good;
+        EXPECT_TRUE(ZipArchiveExtractor::entryNameProblem(QString::fromUtf8(good)).isEmpty()) << good;
     for (const char *bad : {"", "/a.qup", "../a.qup", "a/../b", "./a", "a/.", "a//b", "//", "a\\b", "folder//"})
-        EXPECT_FALSE(PresetPackReader::entryNameProblem(QString::fromUtf8(bad)).isEmpty()) << bad;
+        EXPECT_FALSE(ZipArchiveExtractor::entryNameProblem(QString::fromUtf8(bad)).isEmpty()) << bad;
 }
 
 TEST_F(PresetPackTest, WriterLeavesAnExistingPackWhenAFileCannotBeRead)

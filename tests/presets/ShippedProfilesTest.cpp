@@ -8,6 +8,7 @@
 #include "presets/profilegen/ProfileSource.h"
 #include "util/KVFileUtil.h"
 
+#include "ProfileSetFixture.h"
 #include "support/DataFolders.h"
 
 #include <gtest/gtest.h>
@@ -120,9 +121,7 @@ TEST_F(ShippedProfileSetInstallTest, ReplacesTheEmptyFirstSetOnce)
 {
     for (const QString &kind : kKinds) {
         const QString common = data + u"/Profiles/"_qs + kind + u"/Common"_qs;
-        writeFile(common + u"/KVInfo.plist"_qs,
-                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-                  "<key>directoryVersion</key><integer>1</integer></dict></plist>\n");
+        writeVersion(common, 1);
         ASSERT_EQ(KVFileUtil::readDirectoryVersion(common), std::optional<qint64>(1));
 
         EXPECT_TRUE(KVFileUtil::syncSourceFolderIfNeeded(builtSet(kind), common)) << qPrintable(kind);

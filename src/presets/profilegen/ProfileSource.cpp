@@ -3,7 +3,7 @@
 #include "engine/RuleRegistry.h"
 #include "engine/rules/RenamingRuleAppleScript.h"
 #include "engine/rules/RenamingRuleRegEx.h"
-#include "platform/KeyedArchiver.h"
+#include "presets/RuleProfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,11 +31,11 @@ std::optional<QByteArray> readBytes(const QString &path)
 class EntryReader
 {
 public:
-    EntryReader(ProfileSource::Kind kind, const QString &baseFolder) : kind_(kind), baseFolder_(baseFolder) {}
+    EntryReader(ProfileKind kind, const QString &baseFolder) : kind_(kind), baseFolder_(baseFolder) {}
 
     bool read(const QJsonObject &object, ProfileSourceEntry &entry, QString &error) const
     {
-        const QStringList allowed = kind_ == ProfileSource::Kind::RegEx
+        const QStringList allowed = kind_ == ProfileKind::RegEx
             ? QStringList{u"name"_qs, u"description"_qs, u"examples"_qs, u"pattern"_qs, u"replacement"_qs,
                           u"caseSensitive"_qs, u"ignoreExtension"_qs}
             : QStringList{u"name"_qs, u"description"_qs, u"examples"_qs, u"script"_qs};
@@ -57,7 +57,7 @@ public:
         }
         if (!examples(object, entry, error))
             return false;
-        if (kind_ == ProfileSource::Kind::RegEx)
+        if (kind_ == ProfileKind::RegEx)
             return regEx(object, entry, error);
         QString scriptPath;
         if (!text(object, u"script"_qs, scriptPath, error))
@@ -134,7 +134,7 @@ private:
             && flag(object, u"ignoreExtension"_qs, entry.ignoreExtension, error);
     }
 
-    ProfileSource::Kind kind_;
+    ProfileKind kind_;
     QString baseFolder_;
 };
 
@@ -161,10 +161,10 @@ std::optional<ProfileSource> ProfileSource::readFromFile(const QString &path, QS
 
     ProfileSource source;
     const QString kind = root.value(u"kind"_qs).toString();
-    if (kind == u"RegEx")
-        source.kind_ = Kind::RegEx;
-    else if (kind == u"AppleScript")
-        source.kind_ = Kind::AppleScript;
+    if (kind == ProfileKindInfo::of(ProfileKind::RegEx).kindWord)
+        source.kind_ = ProfileKind::RegEx;
+    else if (kind == ProfileKindInfo::of(ProfileKind::AppleScript).kindWord)
+        source.kind_ = ProfileKind::AppleScript;
     else
         return fail(u"\"kind\" must be \"RegEx\" or \"AppleScript\""_qs);
 
@@ -188,12 +188,12 @@ std::optional<ProfileSource> ProfileSource::readFromFile(const QString &path, QS
 
 QString ProfileSource::kindName() const
 {
-    return kind_ == Kind::RegEx ? u"RegEx"_qs : u"AppleScript"_qs;
+    return ProfileKindInfo::of(kind_).kindWord;
 }
 
 QString ProfileSource::extension() const
 {
-    return kind_ == Kind::RegEx ? u"qur"_qs : u"qus"_qs;
+    return ProfileKindInfo::of(kind_).extension;
 }
 
 QString ProfileSource::fileName(const ProfileSourceEntry &entry) const
@@ -220,7 +220,7 @@ QString ProfileSource::scriptComment(const ProfileSourceEntry &entry)
 RenamingRulePtr ProfileSource::makeRule(const ProfileSourceEntry &entry) const
 {
     RenamingRulePtr rule;
-    if (kind_ == Kind::RegEx) {
+    if (kind_ == ProfileKind::RegEx) {
         rule = RuleRegistry::shared().create(u"RenamingRuleRegEx"_qs);
         rule->setOption(u"regExCustomReplaceText"_qs, QVariant::fromValue(AttributedString(entry.pattern)));
         rule->setOption(u"regExCustomWithText"_qs, QVariant::fromValue(AttributedString(entry.replacement)));
@@ -244,8 +244,7 @@ RenamingRulePtr ProfileSource::makeRule(const ProfileSourceEntry &entry) const
 
 QByteArray ProfileSource::archiveData(const ProfileSourceEntry &entry) const
 {
-    const RenamingRulePtr rule = makeRule(entry);
-    return KeyedArchiver::archivedDataWithRootObject(QVariant::fromValue<KeyedCodingPtr>(rule));
+    return RuleProfile::archivedDataWithRule(makeRule(entry));
 }
 
 } // namespace quillon

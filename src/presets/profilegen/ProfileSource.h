@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/RenamingRule.h"
+#include "presets/ProfileKind.h"
 
 #include <QList>
 #include <QString>
@@ -38,14 +39,12 @@ struct ProfileSourceEntry
 class ProfileSource
 {
 public:
-    enum class Kind { RegEx, AppleScript };
-
     // The source in the file, or nothing with `error` set: unreadable JSON,
     // an unknown key, a missing value, a name unfit for a file name, two
     // profiles of one name, or a profile without description or examples.
     static std::optional<ProfileSource> readFromFile(const QString &path, QString *error);
 
-    Kind kind() const { return kind_; }
+    ProfileKind kind() const { return kind_; }
     // "RegEx" or "AppleScript", as the set's folder is named.
     QString kindName() const;
     // "qur" or "qus".
@@ -67,7 +66,7 @@ public:
     static QString scriptComment(const ProfileSourceEntry &entry);
 
 private:
-    Kind kind_ = Kind::RegEx;
+    ProfileKind kind_ = ProfileKind::RegEx;
     QList<ProfileSourceEntry> profiles_;
 };
 

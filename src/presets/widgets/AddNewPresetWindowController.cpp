@@ -78,6 +78,24 @@ void AddNewPresetWindowController::stopModal()
     QDialog::done(QDialog::Accepted);
 }
 
+void AddNewPresetWindowController::release(QPointer<AddNewPresetWindowController> &editor)
+{
+    if (editor) {
+        editor->setDelegate(nullptr);
+        editor->deleteLater();
+    }
+    editor = nullptr;
+}
+
+void AddNewPresetWindowController::dismiss(QPointer<AddNewPresetWindowController> &editor)
+{
+    if (editor) {
+        editor->stopModal();
+        editor->close();
+    }
+    release(editor);
+}
+
 QString AddNewPresetWindowController::nameRefusal(const QString &name)
 {
     if (KVStringUtil::isStringEmptyOrWhitespace(name))

@@ -3,6 +3,7 @@
 #include "presets/widgets/MyTextViewWithPlaceHolder.h"
 
 #include <QDialog>
+#include <QPointer>
 
 #include <memory>
 
@@ -51,6 +52,13 @@ public:
     // Runs the window application-modally until stopModal() or Cancel.
     int runModal();
     void stopModal();
+
+    // An owner lets go of its editor: the delegate is cleared, the editor is
+    // deleted later and the pointer cleared. Nothing for a null pointer.
+    static void release(QPointer<AddNewPresetWindowController> &editor);
+    // After a carried-out request: ends the loop, closes the window and
+    // releases the editor.
+    static void dismiss(QPointer<AddNewPresetWindowController> &editor);
 
     void okBtnClicked();
     void cancelBtnClicked();

@@ -20,6 +20,30 @@ namespace {
 
 const QString kPackFilter = QStringLiteral("Quillon Presets pack (*.qupack *.QUPACK)");
 
+// A pack panel to open as a sheet on the manager. The path chosen goes to
+// `handler` once the panel has gone, so the work may show alerts of its own.
+QFileDialog *packPanel(PresetsManagerWindowController *manager, const QString &objectName,
+                       QFileDialog::AcceptMode mode, const QString &acceptLabel,
+                       void (PresetsManagerWindowController::*handler)(const QString &))
+{
+    auto *panel = new QFileDialog(manager);
+    panel->setObjectName(objectName);
+    panel->setWindowModality(Qt::WindowModal);
+    panel->setAcceptMode(mode);
+    panel->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    panel->setNameFilter(kPackFilter);
+    panel->setLabelText(QFileDialog::Accept, acceptLabel);
+    QObject::connect(panel, &QDialog::finished, manager, [manager, panel, handler](int result) {
+        const QStringList chosen = panel->selectedFiles();
+        panel->deleteLater();
+        if (result == QDialog::Accepted && !chosen.isEmpty())
+            QMetaObject::invokeMethod(
+                manager, [manager, handler, path = chosen.first()] { (manager->*handler)(path); },
+                Qt::QueuedConnection);
+    });
+    return panel;
+}
+
 } // namespace
 
 PresetsManagerWindowController::PresetsManagerWindowController(QWidget *parent)
@@ -127,12 +151,12 @@ void PresetsManagerWindowController::editBtnClicked()
     editor->setDelegate(this);
     editor->runModal();
     if (editPresetWindowController_ == editor)
-        dropEditor();
+        AddNewPresetWindowController::release(editPresetWindowController_);
 }
 
 void PresetsManagerWindowController::shouldCancelNewPreset()
 {
-    dropEditor();
+    AddNewPresetWindowController::release(editPresetWindowController_);
 }
 
 void PresetsManagerWindowController::shouldEditPreset(const QString &oldName, const QString &newName,
@@ -153,21 +177,8 @@ void PresetsManagerWindowController::shouldEditPreset(const QString &oldName, co
     case PresetStore::EditResult::Edited:
         break;
     }
-    if (AddNewPresetWindowController *editor = editPresetWindowController_) {
-        editor->stopModal();
-        editor->close();
-    }
-    dropEditor();
+    AddNewPresetWindowController::dismiss(editPresetWindowController_);
     loadList();
-}
-
-void PresetsManagerWindowController::dropEditor()
-{
-    if (AddNewPresetWindowController *editor = editPresetWindowController_) {
-        editor->setDelegate(nullptr);
-        editor->deleteLater();
-    }
-    editPresetWindowController_ = nullptr;
 }
 
 void PresetsManagerWindowController::deleteBtnClicked()
@@ -188,21 +199,9 @@ void PresetsManagerWindowController::deleteBtnClicked()
 
 void PresetsManagerWindowController::importBtnClicked()
 {
-    auto *panel = new QFileDialog(this);
-    panel->setObjectName(QStringLiteral("importPanel"));
-    panel->setWindowModality(Qt::WindowModal);
-    panel->setAcceptMode(QFileDialog::AcceptOpen);
-    panel->setFileMode(QFileDialog::ExistingFile);
-    panel->setNameFilter(kPackFilter);
-    panel->setLabelText(QFileDialog::Accept, tr("Import"));
-    connect(panel, &QDialog::finished, this, [this, panel](int result) {
-        const QStringList chosen = panel->selectedFiles();
-        panel->deleteLater();
-        // Once the panel has gone: the work may show alerts of its own.
-        if (result == QDialog::Accepted && !chosen.isEmpty())
-            QMetaObject::invokeMethod(this, [this, path = chosen.first()] { importPackAtPath(path); }, Qt::QueuedConnection);
-    });
-    panel->open();
+    packPanel(this, QStringLiteral("importPanel"), QFileDialog::AcceptOpen, tr("Import"),
+              &PresetsManagerWindowController::importPackAtPath)
+        ->open();
 }
 
 void PresetsManagerWindowController::importPackAtPath(const QString &path)
@@ -229,22 +228,10 @@ void PresetsManagerWindowController::importPackAtPath(const QString &path)
 
 void PresetsManagerWindowController::exportBtnClicked()
 {
-    auto *panel = new QFileDialog(this);
-    panel->setObjectName(QStringLiteral("exportPanel"));
-    panel->setWindowModality(Qt::WindowModal);
-    panel->setAcceptMode(QFileDialog::AcceptSave);
-    panel->setFileMode(QFileDialog::AnyFile);
-    panel->setNameFilter(kPackFilter);
+    QFileDialog *panel = packPanel(this, QStringLiteral("exportPanel"), QFileDialog::AcceptSave, tr("Export"),
+                                   &PresetsManagerWindowController::exportPackToPath);
     panel->setDefaultSuffix(QString::fromLatin1(PresetPack::kExtension));
-    panel->setLabelText(QFileDialog::Accept, tr("Export"));
     panel->selectFile(PresetPack::proposedExportName());
-    connect(panel, &QDialog::finished, this, [this, panel](int result) {
-        const QStringList chosen = panel->selectedFiles();
-        panel->deleteLater();
-        // Once the panel has gone: the work may show alerts of its own.
-        if (result == QDialog::Accepted && !chosen.isEmpty())
-            QMetaObject::invokeMethod(this, [this, path = chosen.first()] { exportPackToPath(path); }, Qt::QueuedConnection);
-    });
     panel->open();
 }
 

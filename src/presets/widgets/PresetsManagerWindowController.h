@@ -70,7 +70,6 @@ public:
 
 private:
     void selectionDidChange();
-    void dropEditor();
 
     std::unique_ptr<Ui::PresetsManager> ui_;
     QStandardItemModel *model_ = nullptr;
