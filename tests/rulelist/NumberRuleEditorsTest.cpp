@@ -137,6 +137,18 @@ bool holds(const RenamingRule &rule, const ControlCase &c)
     }
 }
 
+// Selects the field's text, types the input and presses Return.
+template <typename Field>
+void typeAndReturn(QWidget *control, const QString &input)
+{
+    auto *field = qobject_cast<Field *>(control);
+    ASSERT_NE(field, nullptr);
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, input);
+    QTest::keyClick(field, Qt::Key_Return);
+}
+
 void drive(EditorUnderTest &e, const ControlCase &c)
 {
     QWidget *control = e.control<QWidget>(c.control.toLatin1().constData());
@@ -147,24 +159,12 @@ void drive(EditorUnderTest &e, const ControlCase &c)
         // On the indicator: a stretched check box takes clicks on its label only.
         QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(6, control->height() / 2));
         break;
-    case Act::TypeNumber: {
-        auto *field = qobject_cast<QSpinBox *>(control);
-        ASSERT_NE(field, nullptr);
-        field->setFocus();
-        field->selectAll();
-        QTest::keyClicks(field, c.input);
-        QTest::keyClick(field, Qt::Key_Return);
+    case Act::TypeNumber:
+        typeAndReturn<QSpinBox>(control, c.input);
         break;
-    }
-    case Act::TypeText: {
-        auto *line = qobject_cast<QLineEdit *>(control);
-        ASSERT_NE(line, nullptr);
-        line->setFocus();
-        line->selectAll();
-        QTest::keyClicks(line, c.input);
-        QTest::keyClick(line, Qt::Key_Return);
+    case Act::TypeText:
+        typeAndReturn<QLineEdit>(control, c.input);
         break;
-    }
     case Act::NextItem:
         ASSERT_NE(qobject_cast<QComboBox *>(control), nullptr);
         control->setFocus();

@@ -8,7 +8,6 @@
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
-#include <QMetaMethod>
 #include <QPlainTextEdit>
 #include <QTextDocument>
 
@@ -39,7 +38,7 @@ ValueTransformer codeAsOneItemList()
 } // namespace
 
 AppleScriptRuleTableCellView::AppleScriptRuleTableCellView(QWidget *parent)
-    : RuleTableCellView(parent), ProfileSetRefreshing(ProfileKind::AppleScript, this),
+    : ProfileRuleTableCellView(ProfileKind::AppleScript, parent),
       ui_(std::make_unique<Ui::AppleScriptRuleTableCellView>())
 {
     ui_->setupUi(editorArea());
@@ -69,10 +68,8 @@ AppleScriptRuleTableCellView::AppleScriptRuleTableCellView(QWidget *parent)
 
     connect(ui_->verifyAppleScriptBtn, &QAbstractButton::clicked, this,
             [this] { Q_EMIT verifyAppleScriptBtnClicked(this); });
-    profileButtons_ = std::make_unique<ProfileButtons<AppleScriptRuleTableCellView>>(
-        this, ui_->saveProfileRegExAppleScriptBtn, ui_->browseProfilesRegExAppleScriptBtn,
-        ui_->shareProfileRegExAppleScriptBtn);
-    connect(ui_->refreshProfilesBtn, &QAbstractButton::clicked, this, [this] { refreshProfilesBtnClicked(); });
+    setUpProfileButtons(ui_->saveProfileRegExAppleScriptBtn, ui_->browseProfilesRegExAppleScriptBtn,
+                        ui_->shareProfileRegExAppleScriptBtn, ui_->refreshProfilesBtn);
 }
 
 AppleScriptRuleTableCellView::~AppleScriptRuleTableCellView() = default;
@@ -80,13 +77,6 @@ AppleScriptRuleTableCellView::~AppleScriptRuleTableCellView() = default;
 QPlainTextEdit *AppleScriptRuleTableCellView::codeEditorView() const { return ui_->appleScriptCode; }
 QLabel *AppleScriptRuleTableCellView::checkImageView() const { return ui_->no_observe_checkImage; }
 QAbstractButton *AppleScriptRuleTableCellView::verifyAppleScriptBtn() const { return ui_->verifyAppleScriptBtn; }
-QAbstractButton *AppleScriptRuleTableCellView::saveProfileBtn() const { return ui_->saveProfileRegExAppleScriptBtn; }
-QAbstractButton *AppleScriptRuleTableCellView::browseProfilesBtn() const
-{
-    return ui_->browseProfilesRegExAppleScriptBtn;
-}
-QAbstractButton *AppleScriptRuleTableCellView::shareProfileBtn() const { return ui_->shareProfileRegExAppleScriptBtn; }
-QAbstractButton *AppleScriptRuleTableCellView::refreshProfilesBtn() const { return ui_->refreshProfilesBtn; }
 
 QIcon AppleScriptRuleTableCellView::statusImage(const QString &name)
 {
@@ -107,14 +97,6 @@ void AppleScriptRuleTableCellView::refreshStatusImage()
     ui_->no_observe_checkImage->setToolTip(name == RenamingRuleAppleScript::kImageError
                                                ? tr("The script failed in the last preview")
                                                : tr("The script ran without error in the last preview"));
-}
-
-void AppleScriptRuleTableCellView::connectNotify(const QMetaMethod &signal)
-{
-    RuleTableCellView::connectNotify(signal);
-    // Null only for connections made before the constructor set the buttons up.
-    if (profileButtons_)
-        profileButtons_->signalConnected(signal);
 }
 
 } // namespace quillon

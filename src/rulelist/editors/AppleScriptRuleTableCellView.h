@@ -1,8 +1,6 @@
 #pragma once
 
-#include "rulelist/RuleTableCellView.h"
-#include "rulelist/editors/ProfileButtons.h"
-#include "rulelist/editors/ProfileSetRefreshing.h"
+#include "rulelist/editors/ProfileRuleTableCellView.h"
 
 #include <QIcon>
 
@@ -25,7 +23,7 @@ class AppleScriptSyntaxHighlighter;
 // keystroke writes the rule's code, the status image of the last run, the
 // verify button and the profile buttons. The refresh button updates the
 // installed AppleScript profile set.
-class AppleScriptRuleTableCellView : public RuleTableCellView, public ProfileSetRefreshing
+class AppleScriptRuleTableCellView : public ProfileRuleTableCellView
 {
     Q_OBJECT
 
@@ -37,10 +35,6 @@ public:
     AppleScriptSyntaxHighlighter *highlighter() const { return highlighter_; }
     QLabel *checkImageView() const;
     QAbstractButton *verifyAppleScriptBtn() const;
-    QAbstractButton *saveProfileBtn() const;
-    QAbstractButton *browseProfilesBtn() const;
-    QAbstractButton *shareProfileBtn() const;
-    QAbstractButton *refreshProfilesBtn() const;
 
     // The picture of a status image name ("AppleScriptOK", "AppleScriptError");
     // null for any other name.
@@ -53,18 +47,9 @@ public:
 
 Q_SIGNALS:
     void verifyAppleScriptBtnClicked(quillon::RuleTableCellView *view);
-    // The profile actions. Each button is switched on once its signal has a
-    // receiver, so an unconnected one never looks as if it did something.
-    void saveProfileRegExAppleScriptBtnClicked(QAbstractButton *sender);
-    void browseProfilesRegExAppleScriptBtnClicked(QAbstractButton *sender);
-    void shareProfileRegExAppleScriptBtnClicked(QAbstractButton *sender);
-
-protected:
-    void connectNotify(const QMetaMethod &signal) override;
 
 private:
     std::unique_ptr<Ui::AppleScriptRuleTableCellView> ui_;
-    std::unique_ptr<ProfileButtons<AppleScriptRuleTableCellView>> profileButtons_;
     AppleScriptSyntaxHighlighter *highlighter_ = nullptr;
     std::optional<QString> shownStatus_;
 };

@@ -11,13 +11,11 @@
 #include <QAction>
 #include <QCursor>
 #include <QMenu>
-#include <QMetaMethod>
 
 namespace quillon {
 
 RegExRuleTableCellView::RegExRuleTableCellView(QWidget *parent)
-    : RuleTableCellView(parent), ProfileSetRefreshing(ProfileKind::RegEx, this),
-      ui_(std::make_unique<Ui::RegExRuleTableCellView>())
+    : ProfileRuleTableCellView(ProfileKind::RegEx, parent), ui_(std::make_unique<Ui::RegExRuleTableCellView>())
 {
     ui_->setupUi(editorArea());
     RuleOptionBinder &bind = binder();
@@ -46,10 +44,8 @@ RegExRuleTableCellView::RegExRuleTableCellView(QWidget *parent)
             BindingPropagation::propagateValue(description, QVariant::fromValue(text), OptionBinding::kValueBinding);
     });
 
-    profileButtons_ = std::make_unique<ProfileButtons<RegExRuleTableCellView>>(
-        this, ui_->saveProfileRegExAppleScriptBtn, ui_->browseProfilesRegExAppleScriptBtn,
-        ui_->shareProfileRegExAppleScriptBtn);
-    connect(ui_->refreshProfilesBtn, &QAbstractButton::clicked, this, [this] { refreshProfilesBtnClicked(); });
+    setUpProfileButtons(ui_->saveProfileRegExAppleScriptBtn, ui_->browseProfilesRegExAppleScriptBtn,
+                        ui_->shareProfileRegExAppleScriptBtn, ui_->refreshProfilesBtn);
 }
 
 RegExRuleTableCellView::~RegExRuleTableCellView() = default;
@@ -59,10 +55,6 @@ JNTextView *RegExRuleTableCellView::customWithText() const { return ui_->regExCu
 AttributedTextView *RegExRuleTableCellView::regExDescription() const { return ui_->regExDescription; }
 QAbstractButton *RegExRuleTableCellView::addRegExSyntaxBtn() const { return ui_->addRegExSyntaxBtn; }
 QAbstractButton *RegExRuleTableCellView::addTokenBtn() const { return ui_->addTokenBtn; }
-QAbstractButton *RegExRuleTableCellView::saveProfileBtn() const { return ui_->saveProfileRegExAppleScriptBtn; }
-QAbstractButton *RegExRuleTableCellView::browseProfilesBtn() const { return ui_->browseProfilesRegExAppleScriptBtn; }
-QAbstractButton *RegExRuleTableCellView::shareProfileBtn() const { return ui_->shareProfileRegExAppleScriptBtn; }
-QAbstractButton *RegExRuleTableCellView::refreshProfilesBtn() const { return ui_->refreshProfilesBtn; }
 
 QMenu *RegExRuleTableCellView::addRegExSyntaxBtnClicked()
 {
@@ -96,14 +88,6 @@ void RegExRuleTableCellView::didSelectMetaMenuItem(const MetaMenuItem &item)
 {
     // Group references and tokens belong in the template, never in the pattern.
     insertMetaMenuItem(ui_->regExCustomWithText, item);
-}
-
-void RegExRuleTableCellView::connectNotify(const QMetaMethod &signal)
-{
-    RuleTableCellView::connectNotify(signal);
-    // Null only for connections made before the constructor set the buttons up.
-    if (profileButtons_)
-        profileButtons_->signalConnected(signal);
 }
 
 } // namespace quillon
