@@ -106,8 +106,9 @@ std::optional<FileList> FilesAdder::collect(const QList<QUrl> &urls, FilesAddMod
 bool FilesAdder::readMetaData(FileList &items, const Progress &progress) const
 {
     // Several items at once, each on one thread, the items keeping their
-    // order; more threads than cores, as media reads wait on their helpers. A cancel is seen before every item and stops the media reads
-    // in flight; it counts once it is seen before the last item is done.
+    // order; more threads than cores, as media reads wait on their helpers.
+    // A cancel is seen before every item and stops the media reads in
+    // flight; it counts once it is seen before the last item is done.
     const qsizetype count = items.size();
     std::atomic<bool> stopped{false};
     std::mutex progressMutex;

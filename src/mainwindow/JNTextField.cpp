@@ -58,10 +58,8 @@ AttributedString JNTextField::withTextAttributes(const AttributedString &text) c
 {
     const QVariantMap laid = textAttributes();
     QList<AttributedString::Run> runs = text.runs();
-    for (AttributedString::Run &run : runs) {
-        for (auto a = laid.begin(); a != laid.end(); ++a)
-            run.attributes.insert(a.key(), a.value());
-    }
+    for (AttributedString::Run &run : runs)
+        run.attributes.insert(laid);
     return AttributedString::fromRuns(text.string(), runs);
 }
 
@@ -117,9 +115,7 @@ void JNTextField::focusInEvent(QFocusEvent *event)
 void JNTextField::didChangeText()
 {
     hasChanges_ = true;
-    hasNotPropagatedChanges_ = true;
-    if (!isReadOnly())
-        hasNotPropagatedChanges_ = false;
+    hasNotPropagatedChanges_ = isReadOnly();
     updateGeometry();
     if (fieldDelegate_)
         fieldDelegate_->textDidChangeWithFieldEditor(this, this);
@@ -130,10 +126,9 @@ void JNTextField::focusOutEvent(QFocusEvent *event)
     JNTextView::focusOutEvent(event);
     if (focusLeftForOwnPopup(event))
         return;
-    if (hasNotPropagatedChanges_ && !isReadOnly())
+    if (!isReadOnly())
         hasNotPropagatedChanges_ = false;
     setAttributedStringValue(attributedStringValue());
-    updateGeometry();
     hasChanges_ = false;
 }
 

@@ -140,8 +140,7 @@ void JNTextView::insertText(QTextCursor &cursor, const AttributedString &text, b
         start += run.length;
         // Pasted text takes the typing attributes under its own.
         QVariantMap attributes = pasted ? typing : QVariantMap();
-        for (auto a = run.attributes.begin(); a != run.attributes.end(); ++a)
-            attributes.insert(a.key(), a.value());
+        attributes.insert(run.attributes);
         const bool attached = run.attributes.value(AttributedString::kAttachmentAttributeName)
                                   .value<TextAttachmentPtr>() != nullptr;
         if (!piece.contains(kObjectCharacter)) {
@@ -452,8 +451,7 @@ void JNTextView::layAttributes(const QVariantMap &attributes)
             const QTextFragment fragment = it.fragment();
             const QVariantMap old = fragment.charFormat().property(TokenTextObject::kAttributesProperty).toMap();
             QVariantMap merged = old;
-            for (auto a = attributes.begin(); a != attributes.end(); ++a)
-                merged.insert(a.key(), a.value());
+            merged.insert(attributes);
             if (merged != old)
                 spans.append({fragment.position(), fragment.length(), merged});
         }

@@ -89,17 +89,12 @@ void MainWindow::saveWindowState() const
 
 void MainWindow::restoreWindowState()
 {
-    // Values that do not fit (another version, an edited file) are ignored.
+    // A missing value, or one that does not fit (another version, an edited
+    // file), restores nothing.
     const UserDefaults &store = UserDefaults::standard();
-    const QVariant geometry = store.value(QString::fromLatin1(kGeometryKey));
-    if (geometry.isValid())
-        restoreGeometry(geometry.toByteArray());
-    const QVariant sizes = store.value(QString::fromLatin1(kSplitterSizesKey));
-    if (sizes.isValid())
-        ui_->mainSplitter->restoreState(sizes.toByteArray());
-    const QVariant filesSizes = store.value(QString::fromLatin1(kFilesSplitterSizesKey));
-    if (filesSizes.isValid())
-        ui_->filesSplitter->restoreState(filesSizes.toByteArray());
+    restoreGeometry(store.value(QString::fromLatin1(kGeometryKey)).toByteArray());
+    ui_->mainSplitter->restoreState(store.value(QString::fromLatin1(kSplitterSizesKey)).toByteArray());
+    ui_->filesSplitter->restoreState(store.value(QString::fromLatin1(kFilesSplitterSizesKey)).toByteArray());
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

@@ -52,10 +52,7 @@ QString TokenTextMimeData::plainText(const AttributedString &text)
             plain.append(chars.at(i));
             continue;
         }
-        const TextAttachmentPtr attachment = text.attachmentAt(i);
-        if (!tokens::isTokenAttachment(attachment))
-            continue;
-        if (const std::optional<QString> key = tokens::tokenKey(attachment))
+        if (const std::optional<QString> key = tokens::tokenKey(text.attachmentAt(i)))
             plain.append(u':' + *key + u':');
     }
     return plain;

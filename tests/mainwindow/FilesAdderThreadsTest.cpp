@@ -3,6 +3,7 @@
 #include "engine/MetadataTestSupport.h"
 #include "mainwindow/FilesAdder.h"
 #include "platform/WorkerPool.h"
+#include "support/DataFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,13 +24,6 @@ public:
     ~ThreadLimit() { WorkerPool::shared().setThreadLimit(0); }
 };
 
-QByteArray contentsOf(const QString &path)
-{
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
-
 // Photos with and without EXIF, media files, plain files and folders, with
 // accented and CJK names, in two levels.
 class MixedFolder
@@ -42,9 +36,9 @@ public:
         const QByteArray kinds[] = {
             test::jpegWithApp1(camera.app1Body(), 640, 480),
             QByteArray::fromHex("FFD8FFD9"),
-            contentsOf(test::mediaFixture("tagged.mp3")),
-            contentsOf(test::mediaFixture("tone.wav")),
-            contentsOf(test::mediaFixture("clip.mp4")),
+            quillon::testing::readFile(test::mediaFixture("tagged.mp3")),
+            quillon::testing::readFile(test::mediaFixture("tone.wav")),
+            quillon::testing::readFile(test::mediaFixture("clip.mp4")),
             QByteArray("plain text"),
             QByteArray(),
         };

@@ -211,10 +211,6 @@ TEST_F(StartupTest, OpenPanelChoosesSeveralFolders)
     EXPECT_EQ(paths, picked);
 }
 
-} // namespace
-
-namespace {
-
 // The application menu's items each show something.
 TEST_F(StartupTest, AboutAndCheckForUpdatesShowAnAlert)
 {

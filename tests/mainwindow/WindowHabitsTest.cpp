@@ -14,6 +14,9 @@ using namespace quillon::testing;
 
 namespace {
 
+constexpr const char *kStateKeys[] = {MainWindow::kGeometryKey, MainWindow::kSplitterSizesKey,
+                                      MainWindow::kFilesSplitterSizesKey};
+
 // The main window over a real settings file (from the second window made).
 class WindowHabitsTest : public MainWindowTest
 {
@@ -49,10 +52,10 @@ TEST_F(WindowHabitsTest, SizePositionAndPaneSizesSurviveARestart)
     ASSERT_TRUE(window->close());
 
     QSettings file(settingsPath, QSettings::IniFormat);
-    for (const char *name : {MainWindow::kGeometryKey, MainWindow::kSplitterSizesKey, MainWindow::kFilesSplitterSizesKey})
+    for (const char *name : kStateKeys)
         EXPECT_TRUE(file.contains(QString::fromLatin1(name))) << name;
     // Keys of their own beside the registered ones.
-    for (const char *name : {MainWindow::kGeometryKey, MainWindow::kSplitterSizesKey, MainWindow::kFilesSplitterSizesKey})
+    for (const char *name : kStateKeys)
         EXPECT_FALSE(UserDefaults::registeredDefaultValues().contains(QString::fromLatin1(name)));
 
     // Next start.
@@ -66,7 +69,7 @@ TEST_F(WindowHabitsTest, SizePositionAndPaneSizesSurviveARestart)
 
 TEST_F(WindowHabitsTest, ValuesThatDoNotFitAreIgnored)
 {
-    for (const char *name : {MainWindow::kGeometryKey, MainWindow::kSplitterSizesKey, MainWindow::kFilesSplitterSizesKey})
+    for (const char *name : kStateKeys)
         UserDefaults::standard().setValue(QString::fromLatin1(name), QByteArray("not a window state"));
     window = std::make_unique<MainWindow>();
     showWindow();
