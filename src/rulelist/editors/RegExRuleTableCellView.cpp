@@ -9,7 +9,6 @@
 #include "ui_RegExRuleTableCellView.h"
 
 #include <QAction>
-#include <QCursor>
 #include <QMenu>
 
 namespace quillon {
@@ -64,13 +63,7 @@ QMenu *RegExRuleTableCellView::addRegExSyntaxBtnClicked()
         connect(action, &QAction::triggered, this,
                 [this, syntax = action->data().toString()] { didSelectRegExMenuItem(syntax); });
     }
-    connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
-    QAbstractButton *button = ui_->addRegExSyntaxBtn;
-    QPoint at = button->mapToGlobal(QPoint(0, button->height()));
-    if (button->rect().contains(button->mapFromGlobal(QCursor::pos())))
-        at = QCursor::pos();
-    menu->popup(at);
-    return menu;
+    return popUpMenuForButton(menu, ui_->addRegExSyntaxBtn);
 }
 
 void RegExRuleTableCellView::didSelectRegExMenuItem(const QString &syntax)
