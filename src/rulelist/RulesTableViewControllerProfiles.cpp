@@ -5,8 +5,7 @@
 
 #include "presets/RuleProfile.h"
 #include "rulelist/RuleTableCellView.h"
-#include "rulelist/editors/AppleScriptRuleTableCellView.h"
-#include "rulelist/editors/RegExRuleTableCellView.h"
+#include "rulelist/editors/ProfileRuleTableCellView.h"
 #include "util/ErrorLog.h"
 #include "util/KVFileUtil.h"
 #include "util/widgets/KVMenuUtil.h"
@@ -34,27 +33,19 @@ QImage hudImage(bool saved)
     return QImage(saved ? QStringLiteral(":/images/HUDCheckmark.svg") : QStringLiteral(":/images/HUDCross.svg"));
 }
 
-template <typename Editor>
-void connectProfileSignals(Editor *editor, RulesTableViewController *controller)
-{
-    QObject::connect(editor, &Editor::saveProfileRegExAppleScriptBtnClicked, controller,
-                     &RulesTableViewController::saveProfileRegExAppleScriptBtnClicked);
-    QObject::connect(editor, &Editor::browseProfilesRegExAppleScriptBtnClicked, controller,
-                     [controller](QAbstractButton *sender) {
-                         controller->browseProfilesRegExAppleScriptBtnClicked(sender);
-                     });
-    QObject::connect(editor, &Editor::shareProfileRegExAppleScriptBtnClicked, controller,
-                     &RulesTableViewController::shareProfileRegExAppleScriptBtnClicked);
-}
-
 } // namespace
 
 void RulesTableViewController::connectProfileButtons(RuleTableCellView *view)
 {
-    if (auto *regEx = qobject_cast<RegExRuleTableCellView *>(view))
-        connectProfileSignals(regEx, this);
-    else if (auto *script = qobject_cast<AppleScriptRuleTableCellView *>(view))
-        connectProfileSignals(script, this);
+    auto *editor = qobject_cast<ProfileRuleTableCellView *>(view);
+    if (!editor)
+        return;
+    connect(editor, &ProfileRuleTableCellView::saveProfileRegExAppleScriptBtnClicked, this,
+            &RulesTableViewController::saveProfileRegExAppleScriptBtnClicked);
+    connect(editor, &ProfileRuleTableCellView::browseProfilesRegExAppleScriptBtnClicked, this,
+            [this](QAbstractButton *sender) { browseProfilesRegExAppleScriptBtnClicked(sender); });
+    connect(editor, &ProfileRuleTableCellView::shareProfileRegExAppleScriptBtnClicked, this,
+            &RulesTableViewController::shareProfileRegExAppleScriptBtnClicked);
 }
 
 QWidget *RulesTableViewController::overlayHost() const
