@@ -198,7 +198,6 @@ private:
     void removeRows(QList<int> rows);
     void showContextMenu(int row, const QPoint &globalPos);
     QWidget *windowForModals() const;
-    void dropAddNewPresetWindowController();
     void connectProfileButtons(RuleTableCellView *view);
     QWidget *overlayHost() const;
 

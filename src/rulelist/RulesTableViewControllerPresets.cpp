@@ -78,7 +78,7 @@ void RulesTableViewController::newPresetWithCurrentRulesMenuItemClicked()
     editor->setDelegate(this);
     editor->runModal();
     if (addNewPresetWindowController_ == editor)
-        dropAddNewPresetWindowController();
+        AddNewPresetWindowController::release(addNewPresetWindowController_);
 }
 
 void RulesTableViewController::shouldAddNewPreset(const QString &name, const QString &comments)
@@ -98,25 +98,12 @@ void RulesTableViewController::shouldAddNewPreset(const QString &name, const QSt
     }
     clearPresetsMenuItems();
     addPresetsToPresetsMenu();
-    if (AddNewPresetWindowController *editor = addNewPresetWindowController_) {
-        editor->stopModal();
-        editor->close();
-    }
-    dropAddNewPresetWindowController();
+    AddNewPresetWindowController::dismiss(addNewPresetWindowController_);
 }
 
 void RulesTableViewController::shouldCancelNewPreset()
 {
-    dropAddNewPresetWindowController();
-}
-
-void RulesTableViewController::dropAddNewPresetWindowController()
-{
-    if (AddNewPresetWindowController *editor = addNewPresetWindowController_) {
-        editor->setDelegate(nullptr);
-        editor->deleteLater();
-    }
-    addNewPresetWindowController_ = nullptr;
+    AddNewPresetWindowController::release(addNewPresetWindowController_);
 }
 
 void RulesTableViewController::presetsManagerMenuItemClicked()
