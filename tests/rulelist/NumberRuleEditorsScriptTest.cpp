@@ -1,9 +1,7 @@
 #include "EditorTestSupport.h"
+#include "RulesAreaFixture.h"
 
 #include "engine/rules/RenamingRuleAppleScript.h"
-#include "mainwindow/MainWindowFixture.h"
-#include "rulelist/RulesArea.h"
-#include "rulelist/RulesTableViewController.h"
 #include "rulelist/editors/AppleScriptRuleTableCellView.h"
 #include "rulelist/editors/AppleScriptSyntaxHighlighter.h"
 #include "util/gui/ModalAnswer.h"
@@ -221,14 +219,13 @@ TEST(AppleScriptRuleTableCellView, ProfileButtonsAreSeamsThatWakeWhenConnected)
 }
 
 // An AppleScript rule in the window's rule list, over two listed files.
-class AppleScriptRowTest : public MainWindowTest
+class AppleScriptRowTest : public RulesAreaTest
 {
 protected:
     void SetUp() override
     {
-        MainWindowTest::SetUp();
-        area = RulesArea::install(window.get());
-        rules = area->rulesTableViewController();
+        RulesAreaTest::SetUp();
+        installRulesArea();
         showWindow();
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
@@ -267,8 +264,6 @@ protected:
         return view->checkImageView()->pixmap().toImage() == expected;
     }
 
-    RulesArea *area = nullptr;
-    RulesTableViewController *rules = nullptr;
     std::shared_ptr<RenamingRuleAppleScript> rule;
     AppleScriptRuleTableCellView *view = nullptr;
     QPlainTextEdit *code = nullptr;
@@ -277,13 +272,13 @@ protected:
 TEST_F(AppleScriptRowTest, EveryKeystrokeRunsAPassWhileTheCodeKeepsTheFocus)
 {
     ASSERT_EQ(newName(0), u"ab"_qs);
-    QSignalSpy passes(rules, &RulesTableViewController::previewUpdated);
+    countPasses();
     code->setFocus();
     QTextCursor cursor = code->textCursor();
     cursor.setPosition(int(code->toPlainText().indexOf(u'b')));
     code->setTextCursor(cursor);
     QTest::keyClicks(code, u"c"_qs);
-    EXPECT_EQ(passes.count(), 1);
+    EXPECT_EQ(passes->count(), 1);
     EXPECT_EQ(rule->appleScriptCode(), u"set ruleResult to \"acb\""_qs);
     EXPECT_EQ(newName(0), u"acb"_qs);
     EXPECT_EQ(newName(1), u"acb"_qs);
