@@ -6,19 +6,12 @@
 #include "presets/widgets/AddNewPresetWindowController.h"
 #include "presets/widgets/PresetsManagerWindowController.h"
 #include "util/widgets/KVAlert.h"
+#include "util/widgets/KVMenuUtil.h"
 
 #include <QAction>
 #include <QMenu>
 
 namespace quillon {
-
-namespace {
-
-// The same properties KVMenuUtil gives the items it makes.
-constexpr char kTagProperty[] = "tag";
-constexpr char kRepresentedObjectProperty[] = "representedObject";
-
-} // namespace
 
 QWidget *RulesTableViewController::windowForModals() const
 {
@@ -35,8 +28,8 @@ void RulesTableViewController::addPresetsToPresetsMenu()
     QAction *before = actions.isEmpty() ? nullptr : actions.first();
     for (const QUrl &file : PresetStore::presetFiles()) {
         auto *item = new QAction(PresetStore::presetName(file), menu);
-        item->setProperty(kTagProperty, kPresetMenuItemTag);
-        item->setProperty(kRepresentedObjectProperty, file);
+        KVMenuUtil::setTag(item, kPresetMenuItemTag);
+        KVMenuUtil::setRepresentedObject(item, file);
         connect(item, &QAction::triggered, this, [this, item] { loadPresetMenuItemClicked(item); });
         menu->insertAction(before, item);
     }
@@ -49,7 +42,7 @@ void RulesTableViewController::clearPresetsMenuItems()
         return;
     const QList<QAction *> actions = menu->actions();
     for (QAction *item : actions) {
-        if (item->property(kTagProperty).toInt() == kPresetMenuItemTag) {
+        if (KVMenuUtil::tag(item) == kPresetMenuItemTag) {
             menu->removeAction(item);
             delete item;
         }
@@ -58,7 +51,7 @@ void RulesTableViewController::clearPresetsMenuItems()
 
 void RulesTableViewController::loadPresetMenuItemClicked(QAction *item)
 {
-    const QUrl file = item ? item->property(kRepresentedObjectProperty).toUrl() : QUrl();
+    const QUrl file = KVMenuUtil::representedObject(item).toUrl();
     // The old rules are dropped without a question; each one's teardown runs a pass.
     setRules(PresetStore::rulesFromFile(file));
     for (const RenamingRulePtr &rule : std::as_const(rules_))

@@ -86,8 +86,8 @@ void KVMenuUtil::enumerateDirectory(const QUrl &folder, const std::optional<QStr
         if (extensions && !extensions->contains(path::pathExtension(entry.fileName())))
             continue;
         auto *item = new QAction(path::deletingPathExtension(entry.fileName()), parentMenu);
-        item->setProperty(kRepresentedObjectProperty, entry.filePath());
-        item->setProperty(kTagProperty, tag);
+        setRepresentedObject(item, entry.filePath());
+        setTag(item, tag);
         QObject::connect(item, &QAction::triggered, target ? target : item, [item, action] {
             if (action)
                 action(item);
@@ -104,6 +104,18 @@ QVariant KVMenuUtil::representedObject(const QAction *item)
 int KVMenuUtil::tag(const QAction *item)
 {
     return item ? item->property(kTagProperty).toInt() : 0;
+}
+
+void KVMenuUtil::setRepresentedObject(QAction *item, const QVariant &object)
+{
+    if (item)
+        item->setProperty(kRepresentedObjectProperty, object);
+}
+
+void KVMenuUtil::setTag(QAction *item, int tag)
+{
+    if (item)
+        item->setProperty(kTagProperty, tag);
 }
 
 } // namespace quillon

@@ -46,9 +46,12 @@ public:
                                    bool recursive, const ItemAction &action, QObject *target, int tag,
                                    QMenu *parentMenu);
 
-    // What a file item carries: its full path and the caller's tag.
+    // What a file item carries: its full path and the caller's tag. The
+    // setters give any item the same properties; nothing for a null item.
     static QVariant representedObject(const QAction *item);
     static int tag(const QAction *item);
+    static void setRepresentedObject(QAction *item, const QVariant &object);
+    static void setTag(QAction *item, int tag);
 };
 
 } // namespace quillon
