@@ -3,6 +3,7 @@
 #include "history/UndoManager.h"
 #include "mainwindow/MetaDataTableViewController.h"
 #include "platform/UserDefaults.h"
+#include "presets/ProfileKind.h"
 #include "util/ErrorLog.h"
 #include "util/KVBundle.h"
 #include "util/KVFileUtil.h"
@@ -31,11 +32,11 @@ void AppDelegate::loadUserDefaults()
 void AppDelegate::applicationDidFinishLaunching()
 {
     loadUserDefaults();
-    KVFileUtil::syncSourceFolderIfNeeded(KVBundle::pathForDirectory(QStringLiteral("Profiles/RegEx")),
-                                         KVFileUtil::docPathForResource(QStringLiteral("Profiles/RegEx/Common")));
-    KVFileUtil::syncSourceFolderIfNeeded(
-        KVBundle::pathForDirectory(QStringLiteral("Profiles/AppleScript")),
-        KVFileUtil::docPathForResource(QStringLiteral("Profiles/AppleScript/Common")));
+    for (const ProfileKind kind : {ProfileKind::RegEx, ProfileKind::AppleScript}) {
+        const ProfileKindInfo &info = ProfileKindInfo::of(kind);
+        KVFileUtil::syncSourceFolderIfNeeded(KVBundle::pathForDirectory(info.browseTree),
+                                             KVFileUtil::docPathForResource(info.commonFolder));
+    }
     KVAutoUpdate::prepare();
     // A store that cannot be opened is only logged.
     UndoManager::sharedManager().dbInit();

@@ -217,12 +217,7 @@ void FilesTableViewController::hudCloseButtonClicked()
 
 void FilesTableViewController::hudWasHidden(ProgressOverlay *hud)
 {
-    if (hud) {
-        hud->setParent(nullptr);
-        hud->deleteLater();
-    }
-    if (progressHud_ == hud)
-        progressHud_ = nullptr;
+    ProgressOverlay::dispose(hud, progressHud_);
 }
 
 void FilesTableViewController::releaseFilesList()

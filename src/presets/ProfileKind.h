@@ -16,7 +16,7 @@ struct ProfileKindInfo
 {
     QString kindWord;        // "RegEx", shown in messages
     QString extension;       // of profile files, "qur"
-    QString browseTree;      // every profile of the kind, in the data folder
+    QString browseTree;      // every profile of the kind, in the data folder; the shipped set in the bundle
     QString userFolder;      // the user's own profiles, in the data folder
     QString sharePath;       // on the profile server
     QString downloadPattern; // on the profile server, %1 = build number

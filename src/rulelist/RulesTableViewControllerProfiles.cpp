@@ -106,12 +106,7 @@ bool RulesTableViewController::saveProfileRegExAppleScript(const RuleProfile &pr
 
 void RulesTableViewController::hudWasHidden(ProgressOverlay *hud)
 {
-    if (hud) {
-        hud->setParent(nullptr);
-        hud->deleteLater();
-    }
-    if (progressHud_ == hud)
-        progressHud_ = nullptr;
+    ProgressOverlay::dispose(hud, progressHud_);
 }
 
 // ---- browsing and loading ------------------------------------------------

@@ -2,8 +2,8 @@
 #include "engine/ExifBuilder.h"
 #include "engine/MetadataTestSupport.h"
 #include "mainwindow/FilesAdder.h"
-#include "platform/WorkerPool.h"
 #include "support/DataFolders.h"
+#include "support/ThreadLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,14 +15,9 @@
 
 using namespace quillon;
 
-namespace {
+using quillon::testing::ThreadLimit;
 
-class ThreadLimit
-{
-public:
-    explicit ThreadLimit(int threads) { WorkerPool::shared().setThreadLimit(threads); }
-    ~ThreadLimit() { WorkerPool::shared().setThreadLimit(0); }
-};
+namespace {
 
 // Photos with and without EXIF, media files, plain files and folders, with
 // accented and CJK names, in two levels.

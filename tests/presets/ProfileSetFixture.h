@@ -9,20 +9,6 @@
 
 namespace quillon::testing {
 
-inline QByteArray versionPlist(qint64 version)
-{
-    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                          "<plist version=\"1.0\"><dict><key>directoryVersion</key>"
-                          "<integer>%1</integer></dict></plist>\n")
-        .arg(version)
-        .toUtf8();
-}
-
-inline void writeVersion(const QString &folder, qint64 version)
-{
-    writeFile(folder + "/KVInfo.plist", versionPlist(version));
-}
-
 // The bytes of an archive with the entries.
 inline QByteArray zipBytes(const QList<ZipEntrySpec> &entries)
 {

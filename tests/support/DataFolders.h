@@ -26,6 +26,21 @@ inline QByteArray readFile(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// A folder's "KVInfo.plist" that holds its directory version.
+inline QByteArray versionPlist(qint64 version)
+{
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                          "<plist version=\"1.0\"><dict><key>directoryVersion</key>"
+                          "<integer>%1</integer></dict></plist>\n")
+        .arg(version)
+        .toUtf8();
+}
+
+inline void writeVersion(const QString &folder, qint64 version)
+{
+    writeFile(folder + "/KVInfo.plist", versionPlist(version));
+}
+
 // Every entry below the folder, relative, sorted; hidden ones included.
 inline QStringList tree(const QString &folder)
 {

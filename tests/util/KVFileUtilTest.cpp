@@ -32,16 +32,9 @@ using quillon::testing::inFolderOrder;
 using quillon::testing::readFile;
 using quillon::testing::tree;
 using quillon::testing::writeFile;
+using quillon::testing::writeVersion;
 
 namespace {
-
-void writeVersion(const QString &folder, qint64 version)
-{
-    writeFile(folder + "/KVInfo.plist",
-              QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                             "<plist version=\"1.0\"><dict><key>directoryVersion</key>"
-                             "<integer>%1</integer></dict></plist>\n").arg(version).toUtf8());
-}
 
 using FileUtilTest = quillon::testing::DataFoldersTest;
 

@@ -200,12 +200,7 @@ void UndoManagerWindowController::hudCloseButtonClicked()
 
 void UndoManagerWindowController::hudWasHidden(ProgressOverlay *hud)
 {
-    if (hud) {
-        hud->setParent(nullptr);
-        hud->deleteLater();
-    }
-    if (progressHud_ == hud)
-        progressHud_ = nullptr;
+    ProgressOverlay::dispose(hud, progressHud_);
     if (closeWhenIdle_)
         QTimer::singleShot(0, this, [this] { done(QDialog::Rejected); });
 }

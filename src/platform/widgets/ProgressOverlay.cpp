@@ -339,6 +339,16 @@ void ProgressOverlay::workerFinished()
     hideNow();
 }
 
+void ProgressOverlay::dispose(ProgressOverlay *hud, QPointer<ProgressOverlay> &held)
+{
+    if (hud) {
+        hud->setParent(nullptr);
+        hud->deleteLater();
+    }
+    if (held == hud)
+        held = nullptr;
+}
+
 void ProgressOverlay::hide(bool animated)
 {
     Q_UNUSED(animated);

@@ -77,6 +77,10 @@ public:
     int xOffset() const { return dx_; }
     int yOffset() const { return dy_; }
 
+    // For a delegate's hudWasHidden: detaches `hud` and deletes it later,
+    // and clears `held` when it points to it.
+    static void dispose(ProgressOverlay *hud, QPointer<ProgressOverlay> &held);
+
     void setDelegate(ProgressOverlayDelegate *delegate) { delegate_ = delegate; }
     ProgressOverlayDelegate *delegate() const { return delegate_; }
 
