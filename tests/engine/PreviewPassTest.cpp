@@ -1,6 +1,8 @@
 #include "engine/PreviewPass.h"
 #include "engine/PathExistence.h"
+#include "engine/RuleRegistry.h"
 #include "platform/PathUtil.h"
+#include "support/RuleCases.h"
 #include "support/TempTree.h"
 #include "support/TestRules.h"
 
@@ -105,6 +107,39 @@ TEST(PreviewPass, ExtensionIsSetAsideOnlyWhereTheRuleAsks)
     FileList one{File::fromPath(tree.file(u"a.txt"_qs), false)};
     PreviewPass::run(one, {constantRule(u"b.png"_qs, true)}, kDash);
     EXPECT_EQ(one[0]->destinationPath(), tree.path(u"b.png.txt"_qs));
+}
+
+TEST(PreviewPass, RulesInARowThatSetTheExtensionAsideShareOneSplit)
+{
+    // A rule that leaves ".jpg" must not make it a hidden name without an
+    // extension for the next rule.
+    auto rule = [](const char *className, QList<OptionValue> options) {
+        RenamingRulePtr made = RuleRegistry::shared().create(QString::fromLatin1(className));
+        setOptions(*made, options);
+        return made;
+    };
+    const RenamingRulePtr removePhoto = rule("RenamingRuleRemoveText", {{"removeTextRemovedText", tokenText(u"photo")}});
+    const RenamingRulePtr addX = rule("RenamingRuleAddText", {{"addTextInsertText", tokenText(u"X")}});
+    const RenamingRulePtr addXWhole = rule(
+        "RenamingRuleAddText", {{"addTextInsertText", tokenText(u"X")}, {"addTextIgnoreFileExtensionCheckBox", no()}});
+    const RenamingRulePtr addY = rule("RenamingRuleAddText", {{"addTextInsertText", tokenText(u"Y")}});
+    struct Case {
+        RuleList rules;
+        QStringList results;
+    };
+    const Case cases[] = {
+        {{removePhoto, addX}, {u"photo.jpg"_qs, u".jpg"_qs, u"X.jpg"_qs}},
+        // A rule that takes the whole name ends the run; the next one splits
+        // what it gets.
+        {{removePhoto, addXWhole, addY}, {u"photo.jpg"_qs, u".jpg"_qs, u".jpgX"_qs, u".jpgXY"_qs}},
+    };
+    for (const Case &c : cases) {
+        TempTree tree;
+        FileList files{File::fromPath(tree.file(u"photo.jpg"_qs), false)};
+        PreviewPass::run(files, c.rules, kDash);
+        EXPECT_EQ(files[0]->lastRuleResults(), c.results);
+        EXPECT_EQ(files[0]->destinationPath(), tree.path(c.results.last()));
+    }
 }
 
 TEST(PreviewPass, DuplicatesAndSwaps)
