@@ -328,23 +328,43 @@ TEST_F(ProfileNetworkTest, AFailedRefreshInstallsNothingAndSaysWhy)
     writeFile(common("AppleScript") + "/Kept.qus", "old");
     writeVersion(common("AppleScript"), 1);
     const QStringList before = folderTree(common("AppleScript"));
-    const std::pair<int, QByteArray> answers[] = {
-        {404, "<html><body>Not Found</body></html>"},
-        {200, zipBytes({{"KVInfo.plist", versionPlist(5)}, {"../../../../Profiles/AppleScript/User/x.qus", "x"}})},
+    struct Answer
+    {
+        const char *label;
+        LocalHttpServer::Answer answer;
+        const char *reason; // part of the alert's details
     };
-    for (const auto &[status, body] : answers) {
-        LocalHttpServer server(status, body);
+    const auto fixed = [](int status, const QByteArray &body) {
+        return [status, body](QTcpSocket &socket, const std::atomic<bool> &) {
+            socket.write(LocalHttpServer::head(status, body.size()) + body);
+        };
+    };
+    const Answer answers[] = {
+        {"404", fixed(404, "<html><body>Not Found</body></html>"), "status 404"},
+        {"zip slip", fixed(200, zipBytes({{"KVInfo.plist", versionPlist(5)},
+                                          {"../../../../Profiles/AppleScript/User/x.qus", "x"}})),
+         "Extracting the downloaded archive failed"},
+        {"no KVInfo.plist", fixed(200, profileSetBytes(-1)), "there is no KVInfo.plist"},
+        {"over 100 MiB", [](QTcpSocket &socket, const std::atomic<bool> &stop) {
+             socket.write(LocalHttpServer::head(200, 100ll * 1024 * 1024 + 1) + QByteArray(4096, 'x'));
+             while (!stop && socket.state() == QAbstractSocket::ConnectedState)
+                 socket.waitForReadyRead(20);
+         }, "larger than 100 MiB"},
+    };
+    for (const Answer &a : answers) {
+        LocalHttpServer server(a.answer);
         setServer(server.url());
         ModalAnswerer answerer(toolbar());
         refresh(scriptView->refreshProfilesBtn(), answerer, 1);
-        EXPECT_EQ(answerer.alerts[0].alert.icon, QMessageBox::Warning);
-        EXPECT_EQ(answerer.alerts[0].alert.text, u"AppleScript profiles update failed"_qs);
-        EXPECT_FALSE(answerer.alerts[0].alert.informative.isEmpty());
+        EXPECT_EQ(answerer.alerts[0].alert.icon, QMessageBox::Warning) << a.label;
+        EXPECT_EQ(answerer.alerts[0].alert.text, u"AppleScript profiles update failed"_qs) << a.label;
+        EXPECT_TRUE(answerer.alerts[0].alert.informative.contains(QLatin1String(a.reason)))
+            << a.label << ": " << answerer.alerts[0].alert.informative.toStdString();
         EXPECT_TRUE(server.requests()[0].startsWith("GET /downloads/quillon/profiles/applescript/qu_applescript_profiles_"
                                                     + KVBundle::productBuild().toUtf8() + ".zip "));
-        EXPECT_EQ(folderTree(common("AppleScript")), before) << status;
+        EXPECT_EQ(folderTree(common("AppleScript")), before) << a.label;
         EXPECT_FALSE(QFile::exists(dataDir.path() + "/Profiles/AppleScript/User"));
-        EXPECT_EQ(scratchFolders(), QStringList());
+        EXPECT_EQ(scratchFolders(), QStringList()) << a.label;
     }
 }
 
