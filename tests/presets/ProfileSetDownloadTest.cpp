@@ -135,6 +135,29 @@ TEST_F(ProfileSetDownloadTest, ExtractsTheWholeTreeAndRefusesAnEntryThatLeavesIt
     EXPECT_FALSE(QFile::exists(root.path() + "/escaped.qur"));
 }
 
+// An archive rewritten in place while it is extracted: checked with one
+// name, about to be written with another of the same length.
+TEST_F(ProfileSetDownloadTest, AnArchiveChangedDuringExtractionWritesNothingUnchecked)
+{
+    const QString archive = root.path() + "/set.zip";
+    const QString folder = root.path() + "/x/fresh";
+    QDir().mkpath(folder);
+    ASSERT_TRUE(writeZip(archive, {{"KVInfo.plist", versionPlist(2)}, {"ab/evil.qur", "x"}}));
+    int calls = 0;
+    const ZipArchiveExtractor::Filter swapOnFirstLook = [&](const ZipArchiveExtractor::Entry &) {
+        if (++calls == 2)
+            patchFile(archive, "ab/evil.qur", "../evil.qur");
+        return true;
+    };
+    QString error;
+    EXPECT_FALSE(ZipArchiveExtractor::extract(archive, folder, swapOnFirstLook, nullptr, &error));
+    EXPECT_GT(calls, 2);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(QFile::exists(root.path() + "/x/evil.qur"));
+    for (const QString &entry : tree(root.path()))
+        EXPECT_TRUE(!entry.contains("evil") || entry.startsWith("x/fresh/")) << entry.toStdString();
+}
+
 TEST_F(ProfileSetDownloadTest, OnlyAnAnswer200WithAUsableArchiveIsExtractedAndTheScratchFolderAlwaysGoes)
 {
     struct Case
