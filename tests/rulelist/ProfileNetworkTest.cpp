@@ -18,6 +18,8 @@
 #include <QMessageBox>
 #include <QTcpServer>
 
+#include <thread>
+
 namespace quillon::testing {
 namespace {
 
@@ -182,6 +184,34 @@ TEST_F(ProfileNetworkTest, ASharedProfilePostsTheFormAndConfirms)
     EXPECT_TRUE(fileHeaders.contains("filename=\"Dates.qur\"")) << fileHeaders.data();
     EXPECT_EQ(content, RuleProfile::archivedDataWithRule(regEx));
     EXPECT_FALSE(content.isEmpty());
+}
+
+// The worker leaves the overlay's look to the main thread, where the check
+// mark's pixmap is made: while the main thread is held, nothing changes.
+TEST_F(ProfileNetworkTest, TheShareConfirmationIsMadeOnTheMainThread)
+{
+    LocalHttpServer server(200, "ok");
+    setServer(server.url());
+    auto *hud = new ProgressOverlay(window->centralWidget());
+    hud->setLabelText(u"Sharing profile"_qs);
+    rules->setProgressHud(hud);
+    const QVariantMap arguments = RulesTableViewController::shareArguments(regEx, u"me@example.org"_qs);
+    std::thread worker([&] { rules->shareProfileRegExAppleScript(arguments); });
+    worker.join();
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(hud->labelText(), u"Sharing profile"_qs);
+    EXPECT_EQ(hud->mode(), ProgressOverlay::Mode::Indeterminate);
+
+    QCoreApplication::processEvents();
+    EXPECT_EQ(hud->labelText(), u"Thank you!"_qs);
+    EXPECT_EQ(hud->detailsLabelText(), u"Shared successfully"_qs);
+    EXPECT_EQ(hud->mode(), ProgressOverlay::Mode::CustomView);
+    bool checkMark = false;
+    for (const QLabel *label : hud->findChildren<QLabel *>())
+        checkMark = checkMark || label->pixmap().size() == QSize(37, 37);
+    EXPECT_TRUE(checkMark);
+    rules->setProgressHud(nullptr);
+    delete hud;
 }
 
 // Over HTTPS the share goes through with a certificate the process trusts,
