@@ -156,6 +156,10 @@ public:
     // Sharing a profile (RulesTableViewControllerSharing.cpp): asks for the
     // address, then posts the row's rule on the overlay's worker thread.
     void shareProfileRegExAppleScriptBtnClicked(QAbstractButton *sender);
+    // The worker's argument: the rule, the address and, archived on the
+    // calling (main) thread, the rule's profile bytes and name.
+    static QVariantMap shareArguments(const RenamingRulePtr &rule, const QString &email);
+    // The worker; it changes the overlay only through the main queue.
     void shareProfileRegExAppleScript(const QVariantMap &arguments);
     // Seconds the share's POST may take (10).
     void setShareTimeout(double seconds) { shareTimeout_ = seconds; }
