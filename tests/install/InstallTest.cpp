@@ -1,5 +1,6 @@
 // Installs this build into a temporary prefix and checks that the installed
 // program finds its parts the way it looks them up at start.
+#include "engine/MetadataTestSupport.h"
 #include "engine/metadata/MediaInfoHelperPool.h"
 #include "util/KVBundle.h"
 #include "util/KVFileUtil.h"
@@ -61,11 +62,6 @@ QMap<QString, QByteArray> filesUnder(const QString &root)
     return files;
 }
 
-QString mediaFixture(const char *name)
-{
-    return QStringLiteral(QUILLON_SOURCE_DIR "/tests/engine/fixtures/") + QLatin1String(name);
-}
-
 TEST(InstallTest, ProgramFindsItsHelperAndProfileSets)
 {
     // The build tree: the helper beside the program, resources in ../share.
@@ -83,7 +79,7 @@ TEST(InstallTest, ProgramFindsItsHelperAndProfileSets)
     const QString helper = MediaInfoHelperPool::helperPathFor(bin);
     EXPECT_EQ(helper, prefix + QStringLiteral("/libexec/quillon/quillon-mediainfo-helper"));
     MediaInfoHelperPool pool(helper, {}, 1);
-    const MediaInfoHelperPool::Answer answer = pool.read(mediaFixture("tone.wav"), {"0:Format"});
+    const MediaInfoHelperPool::Answer answer = pool.read(test::mediaFixture("tone.wav"), {"0:Format"});
     EXPECT_EQ(answer.outcome, MediaInfoHelperPool::Outcome::Read);
     EXPECT_EQ(answer.values, std::vector<std::string>{"Wave"});
 
