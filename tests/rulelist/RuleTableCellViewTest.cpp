@@ -142,7 +142,8 @@ TEST(RuleEditorFactory, MakesTheRegisteredEditorOrTheBaseView)
     // A kind no editor registers for, whatever other tests have registered.
     const RenamingRulePtr rule = std::make_shared<quillon::testing::AllOptionsRule>();
     std::unique_ptr<RuleTableCellView> base(RuleEditorFactory::createForRule(rule));
-    EXPECT_EQ(typeid(*base), typeid(RuleTableCellView));
+    const RuleTableCellView &baseView = *base;
+    EXPECT_EQ(typeid(baseView), typeid(RuleTableCellView));
     EXPECT_EQ(base->objectName(), u"RenamingRuleTestAllOptionsCell"_qs);
     EXPECT_EQ(base->objectValue(), rule);
     EXPECT_EQ(base->expandedHeight(), RuleTableCellView::kCollapsedHeight);
