@@ -1,6 +1,7 @@
 #include "RulesAreaFixture.h"
 
 #include "engine/RuleRegistry.h"
+#include "mainwindow/JNTextView.h"
 #include "mainwindow/ToolbarController.h"
 #include "platform/NotificationCenter.h"
 #include "rulelist/RepoTableView.h"
@@ -402,6 +403,36 @@ TEST_F(RuleListTest, PassShowsNewNamesLabelsAndTheRenameButton)
     auto fresh = File::fromPath(QDir(tree.path()).filePath("c.txt"), false);
     rules->updateRuleLabelsForFile(*fresh);
     EXPECT_EQ(rules->viewAtRow(0)->ruleResultLabel()->text(), "");
+}
+
+// Inside the rule list Tab moves through the editor's controls, as in a
+// lone editor, and the table's current row stays.
+TEST_F(RuleListTest, TabInARowsTextViewMovesTheFocusNotTheCurrentRow)
+{
+    ASSERT_TRUE(dropKinds({"ReplaceText", "AddText"}, 0));
+    showWindow();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    RuleTableCellView *view = rules->viewAtRow(0);
+    view->disclosureBtn()->click();
+    ResponsiveNSStepperTableView *table = area->rulesTableView();
+    table->setCurrentIndex(table->model()->index(0, 0));
+    auto *search = view->findChild<JNTextView *>("replaceTextReplacedText");
+    auto *replacement = view->findChild<JNTextView *>("replaceTextNewText");
+    ASSERT_TRUE(search && replacement);
+
+    search->setFocus();
+    QTest::keyClick(search, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), replacement);
+    EXPECT_EQ(table->currentIndex().row(), 0);
+    QTest::keyClick(replacement, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), search);
+    EXPECT_EQ(table->currentIndex().row(), 0);
+    QTest::keyClick(search, Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_NE(QApplication::focusWidget(), search);
+    EXPECT_EQ(table->currentIndex().row(), 0);
+    EXPECT_TRUE(search->toPlainText().isEmpty());
+    EXPECT_TRUE(replacement->toPlainText().isEmpty());
 }
 
 TEST_F(RuleListTest, ChangesWhileAWorkerOwnsTheListGiveOnePassAfterwards)
