@@ -433,6 +433,9 @@ TEST_F(RuleListTest, TabInARowsTextViewMovesTheFocusNotTheCurrentRow)
     EXPECT_EQ(table->currentIndex().row(), 0);
     EXPECT_TRUE(search->toPlainText().isEmpty());
     EXPECT_TRUE(replacement->toPlainText().isEmpty());
+    // The application takes Shift as held until a key event says otherwise.
+    QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Shift);
+    EXPECT_EQ(QGuiApplication::keyboardModifiers(), Qt::NoModifier);
 }
 
 TEST_F(RuleListTest, ChangesWhileAWorkerOwnsTheListGiveOnePassAfterwards)
