@@ -3,6 +3,7 @@
 #include "mainwindow/JNTextView.h"
 #include "rulelist/MetaTokenMenu.h"
 #include "rulelist/RuleOptionBinder.h"
+#include "util/widgets/CutTextToolTips.h"
 
 #include <QAction>
 #include <QCursor>
@@ -60,6 +61,9 @@ RuleTableCellView::RuleTableCellView(QWidget *parent) : QWidget(parent), d_(std:
     d_->ruleResultLabel->setTextFormat(Qt::PlainText);
     // A long result must not widen the row.
     d_->ruleResultLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // A long name or result shows whole in its tooltip.
+    CutTextToolTips::installOnLabel(d_->ruleNameLabel);
+    CutTextToolTips::installOnLabel(d_->ruleResultLabel);
     d_->deleteRuleBtn = new QToolButton(d_->header);
     d_->deleteRuleBtn->setAutoRaise(true);
     d_->deleteRuleBtn->setIcon(

@@ -401,6 +401,30 @@ void RulesTableViewController::renameSelectedRow()
     renameRuleAtIndex(clickedRow_);
 }
 
+QList<int> RulesTableViewController::rowsForClickedRow() const
+{
+    // A right-click outside the selection means the rule under the pointer.
+    const QList<int> selected = selectedRows();
+    if (clickedRow_ < 0 || clickedRow_ >= rules_.size() || selected.contains(clickedRow_))
+        return selected;
+    return {clickedRow_};
+}
+
+void RulesTableViewController::disableSelectedRows()
+{
+    enableDisableRows(rowsForClickedRow(), false);
+}
+
+void RulesTableViewController::enableSelectedRows()
+{
+    enableDisableRows(rowsForClickedRow(), true);
+}
+
+void RulesTableViewController::deleteSelectedRow()
+{
+    removeRows(rowsForClickedRow());
+}
+
 void RulesTableViewController::renameRuleAtIndex(qint64 index)
 {
     if (index < 0 || index >= rules_.size())
@@ -417,7 +441,11 @@ void RulesTableViewController::renameRuleAtIndex(qint64 index)
 
 void RulesTableViewController::enableDisableSelectedRow(bool enabled)
 {
-    const QList<int> rows = selectedRows();
+    enableDisableRows(selectedRows(), enabled);
+}
+
+void RulesTableViewController::enableDisableRows(const QList<int> &rows, bool enabled)
+{
     for (int row : rows) {
         RenamingRule &rule = *rules_[row];
         rule.setEnabled(enabled);

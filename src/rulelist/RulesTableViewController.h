@@ -108,11 +108,14 @@ public:
     void verifyAppleScriptBtnClicked(RuleTableCellView *view);
 
     // Context menu: filled for the clicked row (-1: none, the menu stays empty).
+    // Rename acts on the clicked row; Disable, Enable and Delete on the
+    // selection when the clicked row is part of it, else on the clicked row
+    // alone. The selection is left as it is.
     void menuNeedsUpdate(QMenu *menu, int clickedRow);
     void renameSelectedRow();
-    void deleteSelectedRow() { deleteSelected(); }
-    void disableSelectedRows() { enableDisableSelectedRow(false); }
-    void enableSelectedRows() { enableDisableSelectedRow(true); }
+    void deleteSelectedRow();
+    void disableSelectedRows();
+    void enableSelectedRows();
 
     // Presets (RulesTableViewControllerPresets.cpp).
     void addPresetsToPresetsMenu();
@@ -201,6 +204,9 @@ private:
     void reloadRowView(int row);
     void removeRows(QList<int> rows);
     void showContextMenu(int row, const QPoint &globalPos);
+    // The rows a context-menu action takes (see menuNeedsUpdate).
+    QList<int> rowsForClickedRow() const;
+    void enableDisableRows(const QList<int> &rows, bool enabled);
     QWidget *windowForModals() const;
     void connectProfileButtons(RuleTableCellView *view);
     QWidget *overlayHost() const;
