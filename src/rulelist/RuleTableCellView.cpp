@@ -1,6 +1,7 @@
 #include "rulelist/RuleTableCellView.h"
 
 #include "mainwindow/JNTextView.h"
+#include "platform/widgets/ThemeColors.h"
 #include "rulelist/MetaTokenMenu.h"
 #include "rulelist/RuleOptionBinder.h"
 
@@ -24,7 +25,6 @@ namespace quillon {
 namespace {
 
 constexpr int kHeaderButtonSize = 21;
-const QColor kDisabledFill(220, 220, 220);
 
 } // namespace
 
@@ -216,7 +216,7 @@ void RuleTableCellView::paintEvent(QPaintEvent *event)
 {
     if (!d_->disclosureBtn->isEnabled()) {
         QPainter painter(this);
-        painter.fillRect(event->rect(), kDisabledFill);
+        painter.fillRect(event->rect(), ThemeColors::disabledFill(palette()));
     }
     QWidget::paintEvent(event);
 }
