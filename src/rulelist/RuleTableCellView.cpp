@@ -1,6 +1,7 @@
 #include "rulelist/RuleTableCellView.h"
 
 #include "mainwindow/JNTextView.h"
+#include "platform/widgets/ThemeColors.h"
 #include "rulelist/MetaTokenMenu.h"
 #include "rulelist/RuleOptionBinder.h"
 #include "util/widgets/CutTextToolTips.h"
@@ -25,7 +26,6 @@ namespace quillon {
 namespace {
 
 constexpr int kHeaderButtonSize = 21;
-const QColor kDisabledFill(220, 220, 220);
 
 } // namespace
 
@@ -220,7 +220,7 @@ void RuleTableCellView::paintEvent(QPaintEvent *event)
 {
     if (!d_->disclosureBtn->isEnabled()) {
         QPainter painter(this);
-        painter.fillRect(event->rect(), kDisabledFill);
+        painter.fillRect(event->rect(), ThemeColors::disabledFill(palette()));
     }
     QWidget::paintEvent(event);
 }
