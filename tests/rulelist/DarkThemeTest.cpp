@@ -7,6 +7,7 @@
 #include "presets/widgets/AddNewPresetWindowController.h"
 #include "presets/widgets/PresetsManagerWindowController.h"
 #include "rulelist/ResponsiveNSStepperTableView.h"
+#include "rulelist/TokenField.h"
 #include "rulelist/RuleTableCellView.h"
 #include "rulelist/editors/AppleScriptRuleTableCellView.h"
 #include "rulelist/editors/AppleScriptSyntaxHighlighter.h"
@@ -21,6 +22,7 @@
 #include <QStyleFactory>
 #include <QTextEdit>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -107,6 +109,29 @@ void expectReadable(QWidget *root, const std::string &where)
         check(edit, edit->viewport(), QPalette::Text, edit->toPlainText());
     for (QPlainTextEdit *edit : root->findChildren<QPlainTextEdit *>())
         check(edit, edit->viewport(), QPalette::Text, edit->toPlainText());
+    // Token capsules paint their own fill: their text must stand out from it.
+    for (TokenField *field : root->findChildren<TokenField *>()) {
+        if (!field->isVisibleTo(root))
+            continue;
+        const QImage tokens = field->viewport()->grab().toImage();
+        const qreal ratio = tokens.devicePixelRatio();
+        for (int i = 0; i < field->tokens().size(); ++i) {
+            // Inside the capsule's rounded ends and border: only fill and text.
+            const QRect token = field->tokenRect(i);
+            const int inset = token.height() / 2;
+            const QRect rect(QPoint(token.left() + inset, token.top() + 2) * ratio,
+                             QPoint(token.right() - inset, token.bottom() - 2) * ratio);
+            if (rect.width() < 4 || rect.height() < 4)
+                continue;
+            const QColor fill = backgroundIn(tokens, rect);
+            double best = 1.0;
+            for (int y = rect.top(); y <= rect.bottom(); ++y)
+                for (int x = rect.left(); x <= rect.right(); ++x)
+                    best = std::max(best, contrast(fill, tokens.pixelColor(x, y)));
+            EXPECT_GE(best, 3.0) << where << ": token \"" << field->tokens().at(i).toStdString() << "\" on "
+                                 << fill.name().toStdString();
+        }
+    }
 }
 
 // Fusion with a dark palette for the whole application, put back afterwards.
@@ -151,6 +176,10 @@ TEST_F(DarkThemeTest, EveryRuleEditorAndThePaletteAreReadable)
         RenamingRulePtr rule = RuleRegistry::shared().create(kind);
         rule->setDisclosureBtnMode(true);
         rules->setRules({rule});
+        QTest::qWait(10);
+        // Move Text's range field shows its capsules once it holds a range.
+        if (auto *add = window->findChild<QPushButton *>(QStringLiteral("moveTextAddTextRangeToTokenField")))
+            add->click();
         QTest::qWait(10);
         SCOPED_TRACE(kind.toStdString());
         EXPECT_EQ(rowPixel(0), QApplication::palette().color(QPalette::Base));
