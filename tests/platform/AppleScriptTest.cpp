@@ -4,6 +4,8 @@
 
 #include <QElapsedTimer>
 
+#include <limits>
+
 using namespace quillon::applescript;
 
 void PrintTo(const QString &s, std::ostream *os) { *os << s.toStdString(); }
@@ -407,6 +409,11 @@ INSTANTIATE_TEST_SUITE_P(Budgets, AppleScriptBudgetTest, ::testing::Values(
     BudgetCase{"endless repeat with work", u"set n to 0\nrepeat while true\n  set n to n + 1\nend repeat", -1712},
     BudgetCase{"try cannot swallow the step limit", u"repeat\n  try\n    set x to 1\n  on error\n  end try\nend repeat", -1712},
     BudgetCase{"huge counted loop", u"repeat with i from 1 to 500000000\nend repeat", -1712},
+    // Each step folds a long text: the step limit alone would let this run for minutes.
+    BudgetCase{"costly steps under the step limit",
+               u"set s to \"a b \"\nrepeat 16 times\n  set s to s & s\nend repeat\n"
+               u"ignoring white space\n  repeat 99000 times\n    set f to s contains \"zz\"\n  end repeat\nend ignoring",
+               -1712},
     BudgetCase{"endless recursion", u"on f(n)\n  return f(n + 1)\nend f\nreturn f(1)", -2706},
     BudgetCase{"recursion inside try", u"on f(n)\n  try\n    return f(n + 1)\n  on error\n    return 0\n  end try\nend f\nreturn f(1)", -2706},
     BudgetCase{"doubling text", u"set s to \"x\"\nrepeat\n  set s to s & s\nend repeat", -108},
@@ -422,6 +429,20 @@ TEST(AppleScriptTest, CustomLimitsApply)
     ASSERT_FALSE(o.succeeded);
     EXPECT_EQ(o.failure.number, -1712);
     EXPECT_TRUE(compileAndRun(QStringLiteral("repeat 5 times\nend repeat\nreturn 1"), limits).succeeded);
+}
+
+TEST(AppleScriptTest, CpuTimeLimitEndsARunTheStepLimitWouldNot)
+{
+    ScriptLimits limits;
+    limits.maxSteps = std::numeric_limits<std::int64_t>::max();
+    limits.maxCpuTime = std::chrono::milliseconds(100);
+    QElapsedTimer timer;
+    timer.start();
+    const ScriptOutcome o = compileAndRun(QStringLiteral("repeat\n  try\n    set x to 1\n  end try\nend repeat"), limits);
+    ASSERT_FALSE(o.succeeded);
+    EXPECT_EQ(o.failure.number, -1712);
+    EXPECT_TRUE(o.failure.message.contains(QLatin1String("0.1 seconds"))) << qPrintable(o.failure.message);
+    EXPECT_LT(timer.elapsed(), 30000);   // hang guard only
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 
 namespace quillon::applescript {
 
@@ -25,6 +26,7 @@ constexpr int errNotSupported = -10004;
 constexpr int errStackOverflow = -2706;
 constexpr int errTooManySteps = -1712;
 constexpr int errOutOfMemory = -108;
+constexpr int errCancelled = -128;
 
 QString unitName(Unit u, bool plural)
 {
@@ -124,6 +126,33 @@ void Interpreter::overSteps(const Stmt &s) const
           s.pos, s.len);
 }
 
+static std::int64_t threadCpuNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return std::int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// Reading the clock costs a system call, so a short run never reads it: the
+// time counts from the first check, after kWorkPerCheck units of work.
+void Interpreter::checkClock(int pos, int len)
+{
+    work_ = 0;
+    if (limits_.cancel && limits_.cancel->load(std::memory_order_relaxed))
+        fatal(errCancelled, QStringLiteral("The script was stopped: its run was cancelled."), pos, len);
+    const std::int64_t now = threadCpuNs();
+    if (cpuStartNs_ < 0) {
+        cpuStartNs_ = now;
+        return;
+    }
+    const std::int64_t limitNs = std::int64_t(limits_.maxCpuTime.count()) * 1000000;
+    if (now - cpuStartNs_ > limitNs)
+        fatal(errTooManySteps,
+              QStringLiteral("The script was stopped after %1 seconds of running; it may loop forever.")
+                  .arg(QString::number(double(limits_.maxCpuTime.count()) / 1000.0)),
+              pos, len);
+}
+
 void Interpreter::chargeItems(std::int64_t count, const Expr &site)
 {
     charge(count * std::int64_t(sizeof(Value)), site);
@@ -147,6 +176,7 @@ void Interpreter::chargeCopy(const Value &v, const Expr &site)
 
 void Interpreter::charge(std::int64_t bytes, const Expr &site)
 {
+    spend(bytes >> 6, site);
     if (bytes > limits_.maxMemoryBytes - memory_)
         fatal(errOutOfMemory,
               QStringLiteral("The script was stopped: it used more than %1 MB of memory.")
@@ -699,6 +729,7 @@ bool Interpreter::containsValue(const Value &container, const Value &part, const
     if (n.empty())
         return true;
     for (size_t start = 0; start + n.size() <= h.size(); ++start) {
+        spend(1, site);
         bool all = true;
         for (size_t k = 0; k < n.size() && all; ++k)
             all = valuesEqual(h[start + k], n[k]);
@@ -782,6 +813,7 @@ Value Interpreter::eval(const Expr &e, Frame &frame)
         return callHandler(e, frame);
     case ExprKind::Count: {
         const Value v = eval(*e.kids[0], frame);
+        spend(v.text.size() >> 4, e);
         if (v.kind == ValueKind::Text)
             return Value::makeInteger(text::characterCount(v.text));
         if (v.kind == ValueKind::List)
@@ -791,6 +823,7 @@ Value Interpreter::eval(const Expr &e, Frame &frame)
     case ExprKind::Offset: {
         const QString needle = toText(eval(*e.kids[0], frame), *e.kids[0]);
         const QString hay = toText(eval(*e.kids[1], frame), *e.kids[1]);
+        spend(hay.size() >> 4, e);
         return Value::makeInteger(text::offset(needle, hay, considered_));
     }
     case ExprKind::AsciiCharacter: {
@@ -858,6 +891,8 @@ Value Interpreter::evalBinary(const Expr &e, Frame &frame)
     const Value a = eval(*e.kids[0], frame);
     const Value b = eval(*e.kids[1], frame);
     const Expr &site = e;
+    // Searches and comparisons run over the whole of long texts.
+    spend((a.text.size() + b.text.size()) >> 4, site);
     switch (op) {
     case BinOp::Concat: {
         if (a.kind == ValueKind::Text) {
@@ -955,6 +990,7 @@ Value Interpreter::evalBinary(const Expr &e, Frame &frame)
 Value Interpreter::evalElement(const Expr &e, Frame &frame)
 {
     const Value c = eval(*e.kids[0], frame);
+    spend(c.text.size() >> 4, e);
     const Unit unit = e.unit();
     const bool plural = e.selector == Selector::Every || e.selector == Selector::Range;
 

@@ -98,8 +98,18 @@ private:
     {
         if (++steps_ > limits_.maxSteps)
             overSteps(s);
+        if (++work_ >= kWorkPerCheck)
+            checkClock(s.pos, s.len);
+    }
+    // Work that one step does beyond its own: `units` steps' worth.
+    void spend(std::int64_t units, const Expr &site)
+    {
+        if ((work_ += units) >= kWorkPerCheck)
+            checkClock(site.pos, site.len);
     }
     [[noreturn]] void overSteps(const Stmt &s) const;
+    // The cancel flag and the CPU time, every kWorkPerCheck units of work.
+    void checkClock(int pos, int len);
     // Storage is charged before it is built, so a run never holds much more
     // than its budget.
     void charge(std::int64_t bytes, const Expr &site);
@@ -114,6 +124,9 @@ private:
     Value tids_;
     std::uint32_t considered_ = kDefaultConsidered;
     std::int64_t steps_ = 0;
+    static constexpr std::int64_t kWorkPerCheck = 4096;
+    std::int64_t work_ = 0;
+    std::int64_t cpuStartNs_ = -1;   // thread CPU time at the first check
     std::int64_t memory_ = 0;
     int callDepth_ = 0;
     int evalDepth_ = 0;
