@@ -431,6 +431,50 @@ TEST(AppleScriptTest, CustomLimitsApply)
     EXPECT_TRUE(compileAndRun(QStringLiteral("repeat 5 times\nend repeat\nreturn 1"), limits).succeeded);
 }
 
+struct LongTextCase
+{
+    const char *name;
+    const char16_t *pattern;   // doubled `doublings` times
+    int doublings;
+    const char16_t *element;   // the element access, with the index i
+    const char16_t *expected;  // element 10000
+};
+
+void PrintTo(const LongTextCase &c, std::ostream *os) { *os << c.name; }
+
+class AppleScriptLongTextTest : public ::testing::TestWithParam<LongTextCase>
+{
+};
+
+// 10,000 accesses into a text of four million characters stay well within
+// the default budgets only when an access does not take the text apart again.
+TEST_P(AppleScriptLongTextTest, ElementAccessDoesNotSplitTheTextAgain)
+{
+    const LongTextCase &c = GetParam();
+    const QString source = QStringLiteral("set AppleScript's text item delimiters to \",\"\n"
+                                          "set s to %1\nrepeat %2 times\n  set s to s & s\nend repeat\n"
+                                          "repeat with i from 1 to 10000\n  set e to %3\nend repeat\nreturn e")
+                               .arg(quoted(QString::fromUtf16(c.pattern)))
+                               .arg(c.doublings)
+                               .arg(QString::fromUtf16(c.element));
+    QElapsedTimer timer;
+    timer.start();
+    const ScriptOutcome o = compileAndRun(source);
+    ASSERT_TRUE(o.succeeded) << c.name << ": " << qPrintable(o.failure.message);
+    EXPECT_EQ(o.text, QString::fromUtf16(c.expected)) << c.name;
+    EXPECT_LT(timer.elapsed(), 30000) << c.name;   // hang guard only
+}
+
+INSTANTIATE_TEST_SUITE_P(Elements, AppleScriptLongTextTest, ::testing::Values(
+    LongTextCase{"characters", u"ab\nc d, ", 19, u"character i of s", u" "},
+    LongTextCase{"clusters beyond U+0300", u"日本", 21, u"character i of s", u"本"},
+    LongTextCase{"combining marks", u"e\u0301o", 21, u"character -i of s", u"e\u0301"},
+    LongTextCase{"text ranges", u"日本", 21, u"text i thru (i + 1) of s", u"本日"},
+    LongTextCase{"words", u"ab\nc d, ", 19, u"word i of s", u"ab"},
+    LongTextCase{"paragraphs", u"ab\nc d, ", 19, u"paragraph i of s", u"c d, ab"},
+    LongTextCase{"text items", u"ab\nc d, ", 19, u"text item i of s", u" ab\nc d"},
+    LongTextCase{"counting", u"日本", 21, u"(count s) + (offset of \"本日本\" in s) + i", u"4204306"}));
+
 TEST(AppleScriptTest, CpuTimeLimitEndsARunTheStepLimitWouldNot)
 {
     ScriptLimits limits;

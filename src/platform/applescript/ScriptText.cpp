@@ -220,6 +220,22 @@ std::vector<qsizetype> graphemeBoundaries(QStringView s)
     return out;
 }
 
+std::vector<std::int32_t> compactGraphemeBoundaries(QStringView s)
+{
+    std::vector<std::int32_t> out;
+    if (simpleClusters(s))
+        return out;
+    icu::BreakIterator *it = iterator(false);
+    if (!it)
+        return out;
+    const icu::UnicodeString us(false, reinterpret_cast<const UChar *>(s.utf16()), int32_t(s.size()));
+    it->setText(us);
+    for (int32_t p = it->first(); p != icu::BreakIterator::DONE; p = it->next())
+        out.push_back(p);
+    it->setText(icu::UnicodeString());
+    return out;
+}
+
 qsizetype characterCount(QStringView s)
 {
     if (simpleClusters(s))
