@@ -6,6 +6,8 @@
 
 #include <limits>
 
+#include <sys/resource.h>
+
 using namespace quillon::applescript;
 
 void PrintTo(const QString &s, std::ostream *os) { *os << s.toStdString(); }
@@ -401,6 +403,37 @@ TEST(AppleScriptTest, GrowthIsRefusedBeforeItIsBuilt)
         EXPECT_EQ(o.failure.number, -108);
         EXPECT_LE(o.memoryCharged, limits.maxMemoryBytes);
         EXPECT_GT(o.memoryCharged, limits.maxMemoryBytes / 4);   // counted what it built, not a token per item
+    }
+}
+
+long peakResidentKb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// Lists of texts and quoted forms are charged for what they really hold, and
+// before they are built: the run fails without ever holding their storage.
+// (The resident peak only tells when the test runs in a process of its own.)
+TEST(AppleScriptTest, TextListsAndQuotedFormsAreChargedBeforeTheyAreBuilt)
+{
+    const QString million = QStringLiteral("set s to \"a\"\nrepeat 20 times\n  set s to s & s\nend repeat\n");
+    const QString quotes = QString(8 << 20, QLatin1Char('\''));
+    // The largest first: a peak reached once hides the later ones.
+    const QString sources[] = {
+        QStringLiteral("return quoted form of \"") + quotes + QStringLiteral("\""),
+        million + QStringLiteral("return count of (every character of s)"),
+        million + QStringLiteral("return count of (characters 2 thru -1 of s)"),
+        QStringLiteral("set AppleScript's text item delimiters to \"\"\n") + million + QStringLiteral("return count of (text items of s)"),
+    };
+    for (const QString &source : sources) {
+        const long before = peakResidentKb();
+        const ScriptOutcome o = compileAndRun(source);
+        EXPECT_FALSE(o.succeeded) << qPrintable(source.left(120));
+        EXPECT_EQ(o.failure.number, -108) << qPrintable(o.failure.message);
+        EXPECT_LE(o.memoryCharged, ScriptLimits{}.maxMemoryBytes);
+        EXPECT_LT(peakResidentKb() - before, 24 * 1024) << qPrintable(source.left(120));
     }
 }
 

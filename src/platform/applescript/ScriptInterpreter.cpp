@@ -1089,6 +1089,17 @@ Value Interpreter::evalElement(const Expr &e, Frame &frame)
         const text::Span sp = spans->at(k);
         return Value::makeText(c.text.mid(sp.start, sp.length));
     };
+    // A list of texts holds a small text of its own for every element.
+    auto chargeElements = [&](std::int64_t first, std::int64_t last) {   // 0-based, inclusive
+        if (items || last < first) {
+            chargeItems(last - first + 1, e);
+            return;
+        }
+        const text::Span end = spans->at(last);
+        charge((last - first + 1) * std::int64_t(sizeof(Value) + kSmallTextBytes)
+                   + (end.start + end.length - spans->at(first).start) * 2,
+               e);
+    };
     auto resolve = [&](const Expr &indexExpr, std::int64_t &k) {
         k = toInteger(eval(indexExpr, frame), indexExpr);
         const std::int64_t asked = k;
@@ -1100,7 +1111,7 @@ Value Interpreter::evalElement(const Expr &e, Frame &frame)
 
     switch (e.selector) {
     case Selector::Every: {
-        chargeItems(n, e);
+        chargeElements(0, n - 1);
         ValueList out;
         out.reserve(size_t(n));
         for (std::int64_t k = 0; k < n; ++k)
@@ -1129,7 +1140,7 @@ Value Interpreter::evalElement(const Expr &e, Frame &frame)
             charge((to - from) * 2, e);
             return Value::makeText(c.text.mid(from, to - from));
         }
-        chargeItems(j - i + 1, e);
+        chargeElements(i - 1, j - 1);
         ValueList out;
         out.reserve(size_t(j - i + 1));
         for (std::int64_t k = i; k <= j; ++k)
@@ -1183,10 +1194,21 @@ Value Interpreter::evalProperty(const Expr &e, Frame &frame)
     case Prop::Contents:
         return v;
     case Prop::QuotedForm: {
-        QString t = toText(v, *e.kids[0]);
-        t.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
-        charge(std::int64_t(t.size() + 2) * 2, e);
-        return Value::makeText(QLatin1Char('\'') + t + QLatin1Char('\''));
+        const QString t = toText(v, *e.kids[0]);
+        // Each ' becomes '\'' (four units), and the whole is put between quotes.
+        const qsizetype quotes = t.count(QLatin1Char('\''));
+        charge(std::int64_t(t.size() + 3 * quotes + 2) * 2, e);
+        QString out;
+        out.reserve(t.size() + 3 * quotes + 2);
+        out += QLatin1Char('\'');
+        for (QChar ch : t) {
+            if (ch == QLatin1Char('\''))
+                out += QLatin1String("'\\''");
+            else
+                out += ch;
+        }
+        out += QLatin1Char('\'');
+        return Value::makeText(std::move(out));
     }
     }
     return Value();
