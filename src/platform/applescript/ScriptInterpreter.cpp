@@ -78,6 +78,7 @@ QString shortForm(const Value &v)
 
 Interpreter::Interpreter(const Program &program, const ScriptLimits &limits) : program_(program), limits_(limits)
 {
+    nextCheck_ = std::min(kWorkPerCheck, limits_.maxSteps);
     tids_ = Value::makeList({Value::makeText(QString())});
 }
 
@@ -115,11 +116,11 @@ void Interpreter::cantMake(const Value &v, const QString &type, const Expr &site
     fail(errCoercion, QStringLiteral("Can’t make %1 into type %2.").arg(shortForm(v), type), site);
 }
 
-void Interpreter::overSteps(const Stmt &s) const
+void Interpreter::overSteps(int pos, int len) const
 {
     fatal(errTooManySteps,
           QStringLiteral("The script was stopped after %1 steps; it may loop forever.").arg(limits_.maxSteps),
-          s.pos, s.len);
+          pos, len);
 }
 
 static std::int64_t threadCpuNs()
@@ -131,9 +132,11 @@ static std::int64_t threadCpuNs()
 
 // Reading the clock costs a system call, so a short run never reads it: the
 // time counts from the first check, after kWorkPerCheck units of work.
-void Interpreter::checkClock(int pos, int len)
+void Interpreter::checkBudgets(int pos, int len)
 {
-    work_ = 0;
+    if (steps_ > limits_.maxSteps)
+        overSteps(pos, len);
+    nextCheck_ = steps_ + std::min(kWorkPerCheck, limits_.maxSteps - steps_);
     if (limits_.cancel && limits_.cancel->load(std::memory_order_relaxed))
         fatal(errCancelled, QStringLiteral("The script was stopped: its run was cancelled."), pos, len);
     const std::int64_t now = threadCpuNs();

@@ -135,22 +135,22 @@ private:
     [[noreturn]] void fail(int number, const QString &message, int pos, int len) const;
     [[noreturn]] void fatal(int number, const QString &message, int pos, int len) const;
     [[noreturn]] void cantMake(const Value &v, const QString &type, const Expr &site) const;
+    // One counter serves both checks: the step limit, and the cancel flag
+    // and CPU time every kWorkPerCheck units of work (a step is one unit).
     void step(const Stmt &s)
     {
-        if (++steps_ > limits_.maxSteps)
-            overSteps(s);
-        if (++work_ >= kWorkPerCheck)
-            checkClock(s.pos, s.len);
+        if (++steps_ > nextCheck_)
+            checkBudgets(s.pos, s.len);
     }
     // Work that one step does beyond its own: `units` steps' worth.
     void spend(std::int64_t units, const Expr &site)
     {
-        if ((work_ += units) >= kWorkPerCheck)
-            checkClock(site.pos, site.len);
+        nextCheck_ -= units;
+        if (steps_ > nextCheck_)
+            checkBudgets(site.pos, site.len);
     }
-    [[noreturn]] void overSteps(const Stmt &s) const;
-    // The cancel flag and the CPU time, every kWorkPerCheck units of work.
-    void checkClock(int pos, int len);
+    void checkBudgets(int pos, int len);
+    [[noreturn]] void overSteps(int pos, int len) const;
     // Storage is charged before it is built, so a run never holds much more
     // than its budget.
     void charge(std::int64_t bytes, const Expr &site);
@@ -166,7 +166,7 @@ private:
     std::uint32_t considered_ = kDefaultConsidered;
     std::int64_t steps_ = 0;
     static constexpr std::int64_t kWorkPerCheck = 4096;
-    std::int64_t work_ = 0;
+    std::int64_t nextCheck_ = 0;
     std::int64_t cpuStartNs_ = -1;   // thread CPU time at the first check
     std::int64_t memory_ = 0;
     int callDepth_ = 0;
