@@ -239,8 +239,19 @@ void RulesTableViewController::updateFilenames()
     if (!files)
         return;
     inPass_ = true;
-    totalRenamingErrors_ = PreviewPass::run(files->mutableFiles(), rules_);
+    passCancel_.store(false);
+    const qint64 errors = PreviewPass::run(files->mutableFiles(), rules_, &passCancel_);
     inPass_ = false;
+    if (passCancel_.load()) {
+        if (passHeldBack_ && !holdPassBack()) {
+            runPassWithLabels();
+            return;
+        }
+        files->updateFiles();
+        renameButtonEnabled(false);
+        return;
+    }
+    totalRenamingErrors_ = errors;
     for (int row = 0; row < rules_.size(); ++row) {
         if (RuleTableCellView *view = viewAtRow(row))
             view->passDidFinish();
@@ -293,6 +304,8 @@ bool RulesTableViewController::holdPassBack()
         return true;
     // A worker owns the list (or a pass is under way): one pass follows.
     if (inPass_ || (filesTableViewController_ && filesTableViewController_->isFilesListOwnedByWorker())) {
+        if (inPass_)
+            cancelPass();   // what it computes is already out of date
         passHeldBack_ = true;
         return true;
     }

@@ -18,6 +18,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -101,6 +102,11 @@ public:
     // A change arrived while a worker owned the file list; one pass follows
     // its release.
     bool isPassHeldBack() const { return passHeldBack_; }
+    // Stops the pass under way at its next check, a script inside its run
+    // included; safe from any thread. The items it did not reach keep what
+    // they had, and Rename stays off until a pass runs to its end. A change
+    // that arrives during a pass cancels it and runs a new one.
+    void cancelPass() { passCancel_.store(true); }
 
     // Row actions.
     void disclosureBtnClicked(RuleTableCellView *view);
@@ -233,6 +239,7 @@ private:
     int clickedRow_ = -1;
     bool passHeldBack_ = false;
     bool inPass_ = false;
+    std::atomic<bool> passCancel_{false};
     bool tearingDown_ = false;
     double shareTimeout_ = 10.0;
 };

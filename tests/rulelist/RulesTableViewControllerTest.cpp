@@ -1,6 +1,7 @@
 #include "RulesAreaFixture.h"
 
 #include "engine/RuleRegistry.h"
+#include "engine/rules/RenamingRuleAppleScript.h"
 #include "mainwindow/JNTextView.h"
 #include "mainwindow/ToolbarController.h"
 #include "platform/NotificationCenter.h"
@@ -19,6 +20,10 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QSignalSpy>
+
+#include <chrono>
+#include <limits>
+#include <thread>
 
 namespace quillon::testing {
 namespace {
@@ -436,6 +441,38 @@ TEST_F(RuleListTest, TabInARowsTextViewMovesTheFocusNotTheCurrentRow)
     // The application takes Shift as held until a key event says otherwise.
     QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Shift);
     EXPECT_EQ(QGuiApplication::keyboardModifiers(), Qt::NoModifier);
+}
+
+// A script that neither its steps nor its time would stop for an hour ends
+// when the pass is cancelled; Rename stays off until a pass runs to its end.
+TEST_F(RuleListTest, CancelledPassStopsARunningScript)
+{
+    const QString a = touch(tree.path(), "a.txt");
+    ASSERT_TRUE(addPathsAndWait({a}));
+    auto script = std::make_shared<RenamingRuleAppleScript>();
+    applescript::ScriptLimits limits;
+    limits.maxSteps = std::numeric_limits<std::int64_t>::max();
+    limits.maxCpuTime = std::chrono::hours(1);
+    script->setScriptLimits(limits);
+    rules->setRules({script});
+    script->setAppleScriptCode("set ruleResult to \"new.txt\"");
+    ASSERT_TRUE(window->toolbarController()->isRenameBtnEnabled());
+
+    QElapsedTimer timer;
+    timer.start();
+    std::thread canceller([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        rules->cancelPass();
+    });
+    script->setAppleScriptCode("repeat\nend repeat");
+    canceller.join();
+    EXPECT_LT(timer.elapsed(), 30000);   // hang guard only
+    EXPECT_FALSE(window->toolbarController()->isRenameBtnEnabled());
+    EXPECT_EQ(script->lastErrorStatus(), 0);   // the cancel is no error of the script
+
+    script->setAppleScriptCode("set ruleResult to \"other.txt\"");
+    EXPECT_EQ(files()->files()[0]->destinationPath(), QDir(tree.path()).filePath("other.txt"));
+    EXPECT_TRUE(window->toolbarController()->isRenameBtnEnabled());
 }
 
 TEST_F(RuleListTest, ChangesWhileAWorkerOwnsTheListGiveOnePassAfterwards)
