@@ -4,6 +4,7 @@
 #include "history/UndoManager.h"
 #include "platform/UserDefaults.h"
 #include "support/TempTree.h"
+#include "support/VfatMoves.h"
 
 #include <gtest/gtest.h>
 
@@ -364,6 +365,42 @@ TEST_F(RenameBatchTest, EachRowIsCommittedAtOnceAndTheStoreIsFreeAfterTheBatch)
     EXPECT_EQ(other.allRecords().size(), 5);
     EXPECT_TRUE(other.addRecordWithOldFilename(QStringLiteral("/t/x"), QStringLiteral("/t/y"), 1, false));
     EXPECT_EQ(store.allRecords().size(), 6);
+}
+
+// Every move goes through the fallback of a file system without the
+// no-replace flag, here a FUSE vfat mount.
+class VfatRenameWorker : public RenameWorker
+{
+public:
+    using RenameWorker::RenameWorker;
+
+protected:
+    int moveItem(const QString &from, const QString &to) override
+    {
+        return moveNoReplaceWithoutFlag(QFile::encodeName(from), QFile::encodeName(to), vfatMoveCalls());
+    }
+};
+
+TEST_F(RenameBatchTest, FolderThatCannotBeRenamedSafelyKeepsEverythingInside)
+{
+    tree.file("photos/a.jpg", "a");
+    tree.file("photos/b.jpg", "b");
+    const FileList files = {
+        listedItem(tree.path("photos"), "pictures", RenamingState::Ready, true),
+        listedItem(tree.file("note.txt", "note"), "note-new.txt"),
+    };
+    VfatRenameWorker worker(store);
+    RenameBatch::renamePossibleFilesOrFolders(files, worker, cancel);
+
+    EXPECT_EQ(files[0]->renamingState(), RenamingState::Failed);
+    EXPECT_EQ(files[0]->renamingOtherError(),
+              QStringLiteral("\"photos\" could not be renamed to \"pictures\": "
+                             "this file system cannot rename the folder safely."));
+    EXPECT_EQ(files[1]->renamingState(), RenamingState::Ready);
+    EXPECT_EQ(treeEntries(tree.path()), (QStringList{"note-new.txt", "photos", "photos/a.jpg", "photos/b.jpg"}));
+    EXPECT_EQ(contentsOf(tree.path("photos/a.jpg")), "a");
+    EXPECT_EQ(contentsOf(tree.path("photos/b.jpg")), "b");
+    EXPECT_EQ(store.allRecords().size(), 1);
 }
 
 TEST_F(RenameBatchTest, LostHistoryRowsAreToldButTheMovesStand)
