@@ -285,6 +285,76 @@ TEST_F(FileUtilTest, CopiesFolderTreesWithLinksAsLinks)
     EXPECT_FALSE(QFileInfo::exists(data + "/dst/a/copy"));
 }
 
+namespace {
+
+std::atomic<int> modeError{0};
+std::atomic<int> modeCalls{0};
+
+int answerModeError(int, mode_t)
+{
+    ++modeCalls;
+    return modeError;
+}
+
+struct ModeCase
+{
+    const char *name;
+    int error;
+    bool copied;
+};
+
+// What setting the mode of a new copy may answer: a file system that keeps
+// no permissions, or a real failure.
+constexpr ModeCase kModeCases[] = {
+    {"notImplemented", ENOSYS, true},
+    {"notSupported", EOPNOTSUPP, true},
+    {"notPermitted", EPERM, true},
+    {"ioError", EIO, false},
+    {"noSpace", ENOSPC, false},
+};
+
+class ModeFailureTest : public FileUtilTest, public ::testing::WithParamInterface<ModeCase>
+{
+protected:
+    void TearDown() override
+    {
+        filetree::setModeCallForTesting(nullptr);
+        FileUtilTest::TearDown();
+    }
+};
+
+} // namespace
+
+TEST_P(ModeFailureTest, CopiesGoOnWhereTheFileSystemKeepsNoModes)
+{
+    const ModeCase &c = GetParam();
+    writeFile(root.path() + "/set/a.qur", "a");
+    writeFile(root.path() + "/set/sub/b.qur", "b");
+    writeFile(root.path() + "/one.qup", "one");
+    writeFile(data + "/set/old.qur", "old");
+    modeError = c.error;
+    modeCalls = 0;
+    filetree::setModeCallForTesting(answerModeError);
+
+    EXPECT_EQ(KVFileUtil::copyFileOrFolder(root.path() + "/set", data + "/set"), c.copied);
+    EXPECT_EQ(KVFileUtil::copyFileOrFolder(root.path() + "/one.qup", data + "/one.qup"), c.copied);
+    EXPECT_GT(modeCalls, 0);
+    if (c.copied) {
+        EXPECT_EQ(tree(data), QStringList({"one.qup", "set", "set/a.qur", "set/sub", "set/sub/b.qur"}));
+        EXPECT_EQ(readFile(data + "/set/sub/b.qur"), "b");
+        EXPECT_EQ(readFile(data + "/one.qup"), "one");
+    } else {
+        // The installed copy stays, and nothing half-made is left.
+        EXPECT_EQ(tree(data), QStringList({"set", "set/old.qur"}));
+        EXPECT_EQ(readFile(data + "/set/old.qur"), "old");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ModeFailureTest, ::testing::ValuesIn(kModeCases),
+                         [](const ::testing::TestParamInfo<ModeCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
 struct VersionCase
 {
     const char *name;
