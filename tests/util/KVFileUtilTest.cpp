@@ -1,11 +1,13 @@
 #include "util/KVBundle.h"
 #include "util/FileTree.h"
 #include "util/KVFileUtil.h"
+#include "util/NoReplaceMove.h"
 #include "util/StagedPlacement.h"
 
 #include "LogCapture.h"
 #include "support/DataFolders.h"
 #include "support/FolderOrder.h"
+#include "support/VfatMoves.h"
 
 #include <gtest/gtest.h>
 
@@ -738,3 +740,27 @@ INSTANTIATE_TEST_SUITE_P(Cases, StagedCopyTest, ::testing::ValuesIn(kStaged),
                          [](const ::testing::TestParamInfo<StagedCase> &info) {
                              return std::string(info.param.name);
                          });
+
+// On a FUSE vfat mount no folder can be moved safely: a folder copy fails
+// and leaves the installed folder whole, while files are still replaced.
+TEST_F(FileUtilTest, WhereFoldersCannotBeMovedSafelyTheInstalledFolderStaysWhole)
+{
+    writeFile(root.path() + "/set/new.qur", "new");
+    writeFile(root.path() + "/one.qup", "new");
+    writeFile(data + "/set/old.qur", "old");
+    writeFile(data + "/one.qup", "old");
+    const NoReplaceMoveCalls calls = quillon::testing::vfatMoveCalls();
+    StagedPlacementHooks hooks;
+    hooks.withoutExchange = true;
+    hooks.moveCalls = &calls;
+    StagedPlacement::setHooksForTesting(&hooks);
+    const bool folderCopied = KVFileUtil::copyFileOrFolder(root.path() + "/set", data + "/set");
+    const bool fileCopied = KVFileUtil::copyFileOrFolder(root.path() + "/one.qup", data + "/one.qup");
+    StagedPlacement::setHooksForTesting(nullptr);
+
+    EXPECT_FALSE(folderCopied);
+    EXPECT_TRUE(fileCopied);
+    EXPECT_EQ(tree(data), QStringList({"one.qup", "set", "set/old.qur"}));
+    EXPECT_EQ(readFile(data + "/set/old.qur"), "old");
+    EXPECT_EQ(readFile(data + "/one.qup"), "new");
+}
