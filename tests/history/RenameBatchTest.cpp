@@ -1,6 +1,7 @@
 #include "history/BatchItems.h"
 #include "history/HookedRenameWorker.h"
 #include "history/RenameBatch.h"
+#include "history/TestVfs.h"
 #include "history/UndoManager.h"
 #include "platform/UserDefaults.h"
 #include "support/TempTree.h"
@@ -365,6 +366,58 @@ TEST_F(RenameBatchTest, EachRowIsCommittedAtOnceAndTheStoreIsFreeAfterTheBatch)
     EXPECT_EQ(other.allRecords().size(), 5);
     EXPECT_TRUE(other.addRecordWithOldFilename(QStringLiteral("/t/x"), QStringLiteral("/t/y"), 1, false));
     EXPECT_EQ(store.allRecords().size(), 6);
+}
+
+// The store of the fixture is made from the template through the test VFS.
+class DurableHistoryTest : public RenameBatchTest
+{
+protected:
+    void TearDown() override
+    {
+        store.dbClose();
+        RenameBatchTest::TearDown();
+    }
+
+    TestVfs vfs;
+};
+
+TEST_F(DurableHistoryTest, RowsAreSyncedOnceBeforeTheBatchReports)
+{
+    const FileList files = fiveReadyFiles();
+    int afterLastItem = -1;
+    int atReport = -1;
+    const BatchProgress progress = [&](BatchStep step, float) {
+        if (step == BatchStep::ItemDone)
+            afterLastItem = vfs.logSyncs;
+        else if (step == BatchStep::GeneratingReport)
+            atReport = vfs.logSyncs;
+    };
+    RenameWorker worker(store);
+    const RenameBatch::Outcome outcome = RenameBatch::renamePossibleFilesOrFolders(files, worker, cancel, progress);
+    EXPECT_FALSE(outcome.historyWriteFailed);
+    EXPECT_EQ(atReport - afterLastItem, 1);
+    EXPECT_EQ(vfs.logSyncs, atReport);
+    EXPECT_EQ(store.allRecords().size(), 5);
+}
+
+TEST_F(DurableHistoryTest, AnotherStoreInTheProcessSeesTheRowsOfABatchThatMetAFullDisk)
+{
+    const FileList files = fiveReadyFiles();
+    HookedRenameWorker worker(store);
+    worker.beforeMove = [&](int move, const QString &, const QString &) {
+        if (move == 4)
+            vfs.diskFull = true;
+    };
+    const RenameBatch::Outcome outcome = RenameBatch::renamePossibleFilesOrFolders(files, worker, cancel);
+    vfs.diskFull = false;
+    EXPECT_TRUE(outcome.historyWriteFailed);
+    EXPECT_EQ(treeEntries(tree.path()), (QStringList{"a-new.txt", "b-new.txt", "c-new.txt", "d-new.txt", "e-new.txt"}));
+
+    UndoManager other;
+    ASSERT_TRUE(other.dbInit(dbPath));
+    EXPECT_EQ(other.allRecords().size(), 3);
+    EXPECT_TRUE(other.addRecordWithOldFilename(QStringLiteral("/t/x"), QStringLiteral("/t/y"), 1, false));
+    EXPECT_EQ(store.allRecords().size(), 4);
 }
 
 // Every move goes through the fallback of a file system without the
