@@ -52,6 +52,16 @@ protected:
         return files;
     }
 
+    // A second store over the file reads the rows and writes beside the first.
+    void expectAnotherStoreShares(qsizetype rows)
+    {
+        UndoManager other;
+        ASSERT_TRUE(other.dbInit(dbPath));
+        EXPECT_EQ(other.allRecords().size(), rows);
+        EXPECT_TRUE(other.addRecordWithOldFilename(QStringLiteral("/t/x"), QStringLiteral("/t/y"), 1, false));
+        EXPECT_EQ(store.allRecords().size(), rows + 1);
+    }
+
     TempTree tree;
     QTemporaryDir dbDir;
     QString dbPath;
@@ -361,11 +371,7 @@ TEST_F(RenameBatchTest, EachRowIsCommittedAtOnceAndTheStoreIsFreeAfterTheBatch)
     FileList rest = files.mid(2);
     RenameWorker worker(store);
     RenameBatch::renamePossibleFilesOrFolders(rest, worker, cancel);
-    UndoManager other;
-    ASSERT_TRUE(other.dbInit(dbPath));
-    EXPECT_EQ(other.allRecords().size(), 5);
-    EXPECT_TRUE(other.addRecordWithOldFilename(QStringLiteral("/t/x"), QStringLiteral("/t/y"), 1, false));
-    EXPECT_EQ(store.allRecords().size(), 6);
+    expectAnotherStoreShares(5);
 }
 
 // The store of the fixture is made from the template through the test VFS.
@@ -412,12 +418,7 @@ TEST_F(DurableHistoryTest, AnotherStoreInTheProcessSeesTheRowsOfABatchThatMetAFu
     vfs.diskFull = false;
     EXPECT_TRUE(outcome.historyWriteFailed);
     EXPECT_EQ(treeEntries(tree.path()), (QStringList{"a-new.txt", "b-new.txt", "c-new.txt", "d-new.txt", "e-new.txt"}));
-
-    UndoManager other;
-    ASSERT_TRUE(other.dbInit(dbPath));
-    EXPECT_EQ(other.allRecords().size(), 3);
-    EXPECT_TRUE(other.addRecordWithOldFilename(QStringLiteral("/t/x"), QStringLiteral("/t/y"), 1, false));
-    EXPECT_EQ(store.allRecords().size(), 4);
+    expectAnotherStoreShares(3);
 }
 
 // Every move goes through the fallback of a file system without the
