@@ -105,7 +105,7 @@ bool UndoManager::dbInit(const QString &dbFilePath)
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
 
     // WAL with synchronous=NORMAL: a commit appends to the log and syncs
-    // nothing; checkpoints sync, here about every 10 MB of log, and so does
+    // nothing; checkpoints sync, here about every 16 MB of log, and so does
     // the end of a batch. Each statement stays atomic and the file
     // consistent after a crash or a power loss; a power loss can at worst
     // take commits made since the last sync. Without WAL (a folder we cannot
@@ -121,7 +121,7 @@ bool UndoManager::dbInit(const QString &dbFilePath)
     sqlite3_finalize(mode);
     // Without these every commit syncs: slower, still correct.
     if (wal_
-        && sqlite3_exec(db_, "PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=10000", nullptr, nullptr, nullptr)
+        && sqlite3_exec(db_, "PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=16384", nullptr, nullptr, nullptr)
             != SQLITE_OK) {
         logError(QStringLiteral("Unable to set the history database's sync mode: %1")
                      .arg(QString::fromUtf8(sqlite3_errmsg(db_))));
@@ -269,11 +269,18 @@ bool UndoManager::endBatch()
     return synced;
 }
 
-// A commit in WAL mode with synchronous=NORMAL is not synced: one sync of
-// the log makes every commit in it durable.
+// A commit in WAL mode with synchronous=NORMAL is not synced. A checkpoint
+// syncs the log before it copies it into the database (and then restarts
+// it, so a batch rarely meets a checkpoint of its own); where it cannot copy
+// the whole log, one sync of the log makes every commit durable.
 bool UndoManager::syncLogLocked()
 {
     if (!wal_)
+        return true;
+    int logFrames = 0;
+    int copiedFrames = 0;
+    if (sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copiedFrames) == SQLITE_OK
+        && copiedFrames == logFrames)
         return true;
     sqlite3_file *log = nullptr;
     if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) != SQLITE_OK || !log || !log->pMethods)

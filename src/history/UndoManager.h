@@ -66,7 +66,8 @@ public:
     // taking and dropping them for every statement, so that a batch's rows,
     // each still committed on its own, cost less. Another connection waits
     // (or gives up after the busy time) until endBatch. endBatch makes the
-    // rows written so far durable with one sync; false when that failed.
+    // rows written so far durable with one checkpoint (or, where that cannot
+    // copy the whole log, one sync of it); false when that failed.
     void beginBatch();
     bool endBatch();
 
