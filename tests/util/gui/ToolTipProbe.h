@@ -11,7 +11,8 @@
 inline QString toolTipAt(QWidget *widget, const QPoint &pos)
 {
     QToolTip::hideText();
-    QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 5000);
+    // Waits at most 5 s; a tip still up shows in the answer.
+    (void)QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 5000);
     QHelpEvent event(QEvent::ToolTip, pos, widget->mapToGlobal(pos));
     QCoreApplication::sendEvent(widget, &event);
     return QToolTip::isVisible() ? QToolTip::text() : QString();
