@@ -80,7 +80,7 @@ public:
         if (!media_)
             return;
         const QHash<QString, QString> &table = MetadataManager::sharedManager().mediaInfoLibDict();
-        const MetaDictionary report = media_->reportDictionary();
+        const MediaReport report = media_->reportDictionary();
         for (auto it = report.cbegin(); it != report.cend(); ++it) {
             const auto token = table.constFind(it.key());
             if (token != table.cend())

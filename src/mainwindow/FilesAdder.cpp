@@ -88,10 +88,26 @@ std::optional<FileList> FilesAdder::collect(const QList<QUrl> &urls, FilesAddMod
             found.append(*items);
     }
 
+    // Items whose URL is made from their path are matched by path first:
+    // the URL's string is made only when a listed item has the same path.
+    QSet<QString> listedPaths;
+    listedPaths.reserve(listedUrlStrings.size());
+    for (const QString &key : listedUrlStrings) {
+        const QUrl listed(key);
+        if (listed.isLocalFile())
+            listedPaths.insert(File(listed, false).resourceUrlPath());
+    }
+    auto isListed = [&](const File &file) {
+        if (listedUrlStrings.isEmpty())
+            return false;
+        if (file.resourceUrlIsLocalPath() && !listedPaths.contains(file.resourceUrlPath()))
+            return false;
+        return listedUrlStrings.contains(urlKey(file.resourceUrl()));
+    };
     FileList fresh;
     fresh.reserve(found.size());
     for (FilePtr &file : found) {
-        if (!listedUrlStrings.contains(urlKey(file->resourceUrl())))
+        if (!isListed(*file))
             fresh.append(std::move(file));
     }
     found.clear();
@@ -125,10 +141,11 @@ bool FilesAdder::readMetaData(FileList &items, const Progress &progress) const
                 stopped = true;
                 return;
             }
+            if (!progress.setProgress)
+                continue;
             std::lock_guard<std::mutex> lock(progressMutex);
             // The fill reads 0 after the first item and (n - 1)/n after the last.
-            if (progress.setProgress)
-                progress.setProgress(float(done) / float(count));
+            progress.setProgress(float(done) / float(count));
             ++done;
         }
     }, pool.waitingThreadCount());
