@@ -1,5 +1,7 @@
 #include "engine/File.h"
 
+#include "engine/TextSlotCache.h"
+
 #include "engine/metadata/ExifReader.h"
 #include "engine/metadata/ExifTokens.h"
 #include "engine/metadata/MediaInfoReader.h"
@@ -34,6 +36,20 @@ bool hasKnownMediaExtension(const QString &name)
     return kKnown.contains(path::pathExtension(name).toUpper());
 }
 
+// The token name of a platform attribute, or null when the catalogue has none.
+const QString *cocoaToken(const QString &attribute)
+{
+    // The attribute names are literals: most are found again by address.
+    thread_local TextSlotCache<const QString *> recent;
+    if (const QString *const *found = recent.find(attribute))
+        return *found;
+    const QHash<QString, QString> &table = MetadataManager::sharedManager().metaCocoaDict();
+    const auto token = table.constFind(attribute);
+    const QString *name = token == table.cend() ? nullptr : &token.value();
+    recent.remember(attribute, name);
+    return name;
+}
+
 // Collects one item's metadata; the four steps run in this order and a
 // later step overwrites what an earlier one wrote under the same name.
 class MetadataCollector
@@ -65,13 +81,12 @@ public:
                     attributes->insert(it.key(), it.value());
             }
         }
-        const QHash<QString, QString> &table = MetadataManager::sharedManager().metaCocoaDict();
         for (auto it = attributes->cbegin(); it != attributes->cend(); ++it) {
-            const auto token = table.constFind(it.key());
-            if (token == table.cend())
+            const QString *token = cocoaToken(it.key());
+            if (!token)
                 continue;
             if (std::optional<QString> text = metadataText(it.value()))
-                d.insert(token.value(), *text);
+                d.insert(*token, *text);
         }
     }
 

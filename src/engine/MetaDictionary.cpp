@@ -1,8 +1,11 @@
 #include "engine/MetaDictionary.h"
 
-#include <QHash>
-#include <QSet>
+#include "engine/TextSlotCache.h"
 
+#include <QHash>
+
+#include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 
@@ -37,17 +40,25 @@ const QString *internedKey(const QString &key)
     static KeyRegistry registry;
     // Each thread remembers what it has looked up, so that filling a
     // dictionary takes no lock.
+    thread_local TextSlotCache<const QString *> recent;
+    if (const QString *const *found = recent.find(key))
+        return *found;
     thread_local QHash<QString, const QString *> known;
     auto it = known.constFind(key);
-    if (it != known.constEnd())
-        return it.value();
-    const QString *text = registry.intern(key);
-    known.insert(*text, text);
+    const QString *text = it != known.constEnd() ? it.value() : registry.intern(key);
+    if (it == known.constEnd())
+        known.insert(*text, text);
+    recent.remember(key, text);
     return text;
 }
 
-// Values that recent items of one thread hold, so that theirs share a text.
-constexpr qsizetype kMaxSharedValues = 4096;
+// The value a thread's last item had under a key, by the key's text.
+struct LastValue
+{
+    const QString *key = nullptr;
+    QString value;
+};
+constexpr int kLastValueSlots = 256;
 
 } // namespace
 
@@ -113,16 +124,27 @@ QStringList MetaDictionary::keys() const
 void MetaDictionary::squeeze()
 {
     entries_.squeeze();
-    thread_local QSet<QString> recent;
-    for (Entry &entry : entries_) {
-        const auto it = recent.constFind(entry.value);
-        if (it != recent.constEnd()) {
-            entry.value = *it;
+    // Items read one after the other mostly share their folder, owner, type
+    // and often their dates.
+    thread_local LastValue last[kLastValueSlots];
+    for (qsizetype i = 0; i < entries_.size(); ++i) {
+        Entry &entry = entries_[i];
+        // Within the item: the name under two keys, equal dates.
+        const auto same = std::find_if(entries_.cbegin(), entries_.cbegin() + i, [&](const Entry &other) {
+            return other.value.size() == entry.value.size() && other.value == entry.value;
+        });
+        if (same != entries_.cbegin() + i) {
+            entry.value = same->value;
             continue;
         }
-        if (recent.size() >= kMaxSharedValues)
-            recent.clear();
-        recent.insert(entry.value);
+        const auto address = reinterpret_cast<std::uintptr_t>(entry.key);
+        LastValue &slot = last[((address >> 4) ^ (address >> 12)) & (kLastValueSlots - 1)];
+        if (slot.key == entry.key && slot.value == entry.value) {
+            entry.value = slot.value;
+            continue;
+        }
+        slot.key = entry.key;
+        slot.value = entry.value;
     }
 }
 
