@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <chrono>
+
 namespace quillon {
 
 // One full pass of the live preview: every enabled rule, in list order, on
@@ -20,6 +22,11 @@ public:
     // Items per slice when the rules are applied on several threads; a
     // shorter list stays on the calling thread.
     static constexpr qsizetype kMinItemsPerSlice = 128;
+
+    // Work (estimated from the first items) that each further thread must
+    // get before a pass uses it; 0 uses every thread the pool allows.
+    static constexpr std::chrono::milliseconds kMinWorkPerThread{4};
+    static void setMinWorkPerThread(std::chrono::nanoseconds work);
 
     static qint64 run(FileList &files, const RuleList &rules);
     // As run(), with the replacement text given instead of read from the user defaults.
