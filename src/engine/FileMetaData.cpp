@@ -123,8 +123,8 @@ public:
 private:
     bool wantsMediaDetails() const
     {
-        const bool knownOnly
-            = UserDefaults::standard().boolValue(QLatin1String(defaults::kSearchMediaKnownTypesOnly));
+        static const QString kKnownOnlyKey = QLatin1String(defaults::kSearchMediaKnownTypesOnly);
+        const bool knownOnly = UserDefaults::standard().boolValue(kKnownOnlyKey);
         return !knownOnly || hasKnownMediaExtension(path::lastPathComponent(path_));
     }
 
