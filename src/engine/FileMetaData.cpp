@@ -1,6 +1,6 @@
 #include "engine/File.h"
 
-#include "engine/TextSlotCache.h"
+#include "platform/TextSlotCache.h"
 
 #include "engine/metadata/ExifReader.h"
 #include "engine/metadata/ExifTokens.h"

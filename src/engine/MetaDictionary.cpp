@@ -1,6 +1,6 @@
 #include "engine/MetaDictionary.h"
 
-#include "engine/TextSlotCache.h"
+#include "platform/TextSlotCache.h"
 
 #include <QHash>
 
