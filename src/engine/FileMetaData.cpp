@@ -58,11 +58,12 @@ public:
     MetadataCollector(const QString &path, bool isFolder, const std::atomic<bool> *cancel)
         : path_(path), isFolder_(isFolder)
     {
-        struct stat st;
-        if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
+        native_ = QFile::encodeName(path);
+        status_ = metadataStatus(native_);
+        if (status_) {
             // Only regular files are read: a FIFO or a device would block.
-            isRegularFile_ = S_ISREG(st.st_mode);
-            size_ = st.st_size;
+            isRegularFile_ = S_ISREG(status_->stx_mode);
+            size_ = qint64(status_->stx_size);
         }
         // One library open serves both the platform attributes and the media step.
         if (!isFolder_ && isRegularFile_ && wantsMediaDetails())
@@ -71,9 +72,9 @@ public:
 
     void addCocoaMetaData(MetaDictionary &d)
     {
-        std::optional<QVariantMap> attributes = metadataAttributesForPath(path_);
-        if (!attributes)
+        if (!status_)
             return;
+        std::optional<QVariantMap> attributes = metadataAttributesForPath(path_, native_, *status_);
         if (media_) {
             const QVariantMap fromMedia = media_->platformAttributes();
             for (auto it = fromMedia.begin(); it != fromMedia.end(); ++it) {
@@ -129,6 +130,8 @@ private:
     }
 
     QString path_;
+    QByteArray native_;
+    std::optional<struct statx> status_;
     bool isFolder_;
     bool isRegularFile_ = false;
     qint64 size_ = 0;
