@@ -207,9 +207,19 @@ void FilesAdder::enumerateDirectory(const QString &folderPath, const QStringList
     QByteArray prefix = encodedFolder;
     if (!prefix.endsWith('/'))
         prefix.append('/');
+    // This level's items; each subfolder's contents go right after the
+    // item at its place.
+    FileList level;
+    struct Subfolder
+    {
+        qsizetype at;
+        QString path;
+        FileList contents;
+    };
+    std::vector<Subfolder> subfolders;
     for (const auto &[name, type] : entries) {
         if (cancelled())
-            return;
+            break;
         const QByteArray encodedPath = prefix + name;
         const EntryKind kind = kindOf(encodedPath, type);
         if (kind == EntryKind::Unreadable)
@@ -217,23 +227,44 @@ void FilesAdder::enumerateDirectory(const QString &folderPath, const QStringList
         const QString path = QFile::decodeName(encodedPath);
         if (kind == EntryKind::Folder || kind == EntryKind::LinkToFolder) {
             if (includeDirs)
-                outputData.append(File::fromPath(path, true));
+                level.append(File::fromPath(path, true));
             if (recursive && kind == EntryKind::Folder)
-                enumerateDirectory(path, filterByExtensions, includeDirs, includeFiles, recursive, outputData);
+                subfolders.push_back({level.size(), path, {}});
             continue;
         }
         if (!includeFiles)
             continue;
         if (!filterByExtensions) {
-            outputData.append(File::fromPath(path, false));
+            level.append(File::fromPath(path, false));
             continue;
         }
         const QString extension = path::pathExtension(path);
         for (const QString &wanted : *filterByExtensions) {
             if (wanted == extension)
-                outputData.append(File::fromPath(path, false));
+                level.append(File::fromPath(path, false));
         }
     }
+
+    // The subfolders are listed on several threads, each into its own list.
+    WorkerPool::shared().forEachSlice(qsizetype(subfolders.size()), 1, [&](qsizetype begin, qsizetype end) {
+        for (qsizetype i = begin; i < end; ++i) {
+            Subfolder &sub = subfolders[size_t(i)];
+            enumerateDirectory(sub.path, filterByExtensions, includeDirs, includeFiles, recursive, sub.contents);
+        }
+    });
+    qsizetype total = level.size();
+    for (const Subfolder &sub : subfolders)
+        total += sub.contents.size();
+    outputData.reserve(outputData.size() + total);
+    qsizetype next = 0;
+    for (Subfolder &sub : subfolders) {
+        for (; next < sub.at; ++next)
+            outputData.append(std::move(level[next]));
+        for (FilePtr &file : sub.contents)
+            outputData.append(std::move(file));
+    }
+    for (; next < level.size(); ++next)
+        outputData.append(std::move(level[next]));
 }
 
 } // namespace quillon
