@@ -55,8 +55,8 @@ const QString *cocoaToken(const QString &attribute)
 class MetadataCollector
 {
 public:
-    MetadataCollector(const QString &path, bool isFolder, const std::atomic<bool> *cancel)
-        : path_(path), isFolder_(isFolder)
+    MetadataCollector(const QString &path, const QString &name, bool isFolder, const std::atomic<bool> *cancel)
+        : path_(path), name_(name), isFolder_(isFolder)
     {
         native_ = QFile::encodeName(path);
         status_ = metadataStatus(native_);
@@ -74,7 +74,7 @@ public:
     {
         if (!status_)
             return;
-        std::optional<QVariantMap> attributes = metadataAttributesForPath(path_, native_, *status_);
+        std::optional<QVariantMap> attributes = metadataAttributesForPath(path_, name_, native_, *status_);
         if (media_) {
             const QVariantMap fromMedia = media_->platformAttributes();
             for (auto it = fromMedia.begin(); it != fromMedia.end(); ++it) {
@@ -118,7 +118,7 @@ public:
     void addOtherMetaData(MetaDictionary &d)
     {
         d.insert(QStringLiteral("File path"), path::deletingLastPathComponent(path_));
-        d.insert(QStringLiteral("filename (no ext)"), path::deletingPathExtension(path::lastPathComponent(path_)));
+        d.insert(QStringLiteral("filename (no ext)"), path::deletingPathExtension(name_));
     }
 
 private:
@@ -126,10 +126,11 @@ private:
     {
         static const QString kKnownOnlyKey = QLatin1String(defaults::kSearchMediaKnownTypesOnly);
         const bool knownOnly = UserDefaults::standard().boolValue(kKnownOnlyKey);
-        return !knownOnly || hasKnownMediaExtension(path::lastPathComponent(path_));
+        return !knownOnly || hasKnownMediaExtension(name_);
     }
 
     QString path_;
+    QString name_;
     QByteArray native_;
     std::optional<struct statx> status_;
     bool isFolder_;
@@ -144,7 +145,7 @@ void File::addMetaData(const std::atomic<bool> *cancel)
 {
     MetaDictionary d;
     d.reserve(96);
-    MetadataCollector collector(resourceUrlPath_, isFolder_, cancel);
+    MetadataCollector collector(resourceUrlPath_, resourceLastComponent_, isFolder_, cancel);
     collector.addCocoaMetaData(d);
     collector.addMediaInfoMetaData(d);
     collector.addExifMetaData(d);

@@ -177,9 +177,14 @@ std::optional<FileTypeByName::Type> FileTypeByName::forFileName(const QString &f
     // Every "*.ext" pattern that matches the name matches the text after its
     // first dot; a name without a dot matches none.
     const qsizetype dot = fileName.indexOf(u'.');
-    QString key = dot < 0 ? QStringLiteral("/") : fileName.mid(dot + 1);
-    key += u'/' + QLocale().name();
+    const QString key = dot < 0 ? QStringLiteral("/") : fileName.mid(dot + 1);
+    // The descriptions are in the default locale's language.
     thread_local QHash<QString, std::optional<Type>> known;
+    thread_local QLocale knownLocale;
+    if (const QLocale locale; locale != knownLocale) {
+        known.clear();
+        knownLocale = locale;
+    }
     auto it = known.constFind(key);
     if (it == known.constEnd()) {
         // Names like "notes.2019-05-01.txt" make texts of their own.

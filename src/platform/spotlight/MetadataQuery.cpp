@@ -157,13 +157,13 @@ std::optional<QVariantMap> metadataAttributesForPath(const QString &path)
     const std::optional<struct statx> st = metadataStatus(native);
     if (!st)
         return std::nullopt;
-    return metadataAttributesForPath(path, native, *st);
+    return metadataAttributesForPath(path, path::lastPathComponent(path), native, *st);
 }
 
-QVariantMap metadataAttributesForPath(const QString &path, const QByteArray &native, const struct statx &st)
+QVariantMap metadataAttributesForPath(const QString &path, const QString &name, const QByteArray &native,
+                                      const struct statx &st)
 {
     QVariantMap a;
-    const QString name = path::lastPathComponent(path);
     const bool isFolder = S_ISDIR(st.stx_mode);
     const bool isRegular = S_ISREG(st.stx_mode);
     a.insert(QStringLiteral("kMDItemFSName"), name);

@@ -20,7 +20,8 @@ std::optional<QVariantMap> metadataAttributesForPath(const QString &path);
 // The file status the attributes come from (statx, links followed), for the
 // path in the file system's encoding; empty when the item cannot be reached.
 std::optional<struct statx> metadataStatus(const QByteArray &nativePath);
-// The attributes for that status.
-QVariantMap metadataAttributesForPath(const QString &path, const QByteArray &nativePath, const struct statx &status);
+// The attributes for that status; `name` is the path's last component.
+QVariantMap metadataAttributesForPath(const QString &path, const QString &name, const QByteArray &nativePath,
+                                      const struct statx &status);
 
 } // namespace quillon
