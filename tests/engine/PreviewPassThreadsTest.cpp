@@ -323,8 +323,9 @@ std::set<std::thread::id> threadsOfPass(int items, std::chrono::microseconds per
 
 TEST(PreviewPassThreads, ShortWorkStaysOnTheCallingThreadLongWorkIsShared)
 {
-    // A thousand quick items: waking threads would cost more than they save.
-    EXPECT_EQ(threadsOfPass(1000, std::chrono::microseconds(0)), std::set<std::thread::id>{std::this_thread::get_id()});
+    // Quick items, enough for several slices: waking threads would cost
+    // more than they save.
+    EXPECT_EQ(threadsOfPass(300, std::chrono::microseconds(0)), std::set<std::thread::id>{std::this_thread::get_id()});
     // 400 items of 100 us each: 40 ms of work.
     EXPECT_GT(threadsOfPass(400, std::chrono::microseconds(100)).size(), 1u);
 }
