@@ -7,6 +7,7 @@
 #include "engine/metadata/MediaInfoReader.h"
 #include "engine/metadata/MetadataManager.h"
 #include "engine/metadata/MetadataText.h"
+#include "platform/DateFormat.h"
 #include "platform/PathUtil.h"
 #include "platform/UserDefaults.h"
 #include "platform/spotlight/MetadataQuery.h"
@@ -145,6 +146,8 @@ void File::addMetaData(const std::atomic<bool> *cancel)
 {
     MetaDictionary d;
     d.reserve(96);
+    // The item's dates are formatted in one locale.
+    const DefaultLocaleSnapshot locale;
     MetadataCollector collector(resourceUrlPath_, resourceLastComponent_, isFolder_, cancel);
     collector.addCocoaMetaData(d);
     collector.addMediaInfoMetaData(d);
