@@ -144,18 +144,24 @@ private:
 
 void File::addMetaData(const std::atomic<bool> *cancel)
 {
-    MetaDictionary d;
+    // Filled in room the thread keeps from item to item.
+    thread_local MetaDictionary d;
+    d.clear();
     d.reserve(96);
-    // The item's dates are formatted in one locale.
-    const DefaultLocaleSnapshot locale;
-    MetadataCollector collector(resourceUrlPath_, resourceLastComponent_, isFolder_, cancel);
-    collector.addCocoaMetaData(d);
-    collector.addMediaInfoMetaData(d);
-    collector.addExifMetaData(d);
-    collector.addOtherMetaData(d);
-    // Lists hold 100,000 items: keep only what the entries need.
-    d.squeeze();
-    meta_ = std::move(d);
+    {
+        // The item's dates are formatted in one locale.
+        const DefaultLocaleSnapshot locale;
+        MetadataCollector collector(resourceUrlPath_, resourceLastComponent_, isFolder_, cancel);
+        collector.addCocoaMetaData(d);
+        collector.addMediaInfoMetaData(d);
+        collector.addExifMetaData(d);
+        collector.addOtherMetaData(d);
+    }
+    // Lists hold a million items: keep only what the entries need.
+    MetaDictionary kept = d;
+    kept.squeeze();
+    d.clear();
+    meta_ = std::move(kept);
 }
 
 } // namespace quillon

@@ -137,8 +137,8 @@ void MetaDictionary::squeeze()
             entry.value = same->value;
             continue;
         }
-        const auto address = reinterpret_cast<std::uintptr_t>(entry.key);
-        LastValue &slot = last[((address >> 4) ^ (address >> 12)) & (kLastValueSlots - 1)];
+        const auto address = std::uint64_t(reinterpret_cast<std::uintptr_t>(entry.key));
+        LastValue &slot = last[((address * 0x9E3779B97F4A7C15ull) >> 40) & (kLastValueSlots - 1)];
         if (slot.key == entry.key && slot.value == entry.value) {
             entry.value = slot.value;
             continue;

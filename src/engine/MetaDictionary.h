@@ -78,6 +78,8 @@ public:
 
     // Room for this many entries while the dictionary is filled.
     void reserve(qsizetype size) { entries_.reserve(size); }
+    // Empties it, keeping its room.
+    void clear() { entries_.clear(); }
     // Drops spare room, and makes values that recent items of this thread
     // hold too (a folder, a date, a file type) share one text.
     void squeeze();

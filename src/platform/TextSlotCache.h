@@ -17,17 +17,25 @@ class TextSlotCache
 public:
     const Value *find(const QString &text) const
     {
-        const Slot &slot = slots_[indexOf(text)];
-        if (slot.data != text.constData() || !slot.filled || slot.text != text)
-            return nullptr;
-        return &slot.value;
+        // Two places per text, so that two texts that meet do not push each
+        // other out.
+        const int index = indexOf(text);
+        for (const Slot *slot : {&slots_[index], &slots_[index ^ 1]}) {
+            if (slot->data == text.constData() && slot->filled && slot->text == text)
+                return &slot->value;
+        }
+        return nullptr;
     }
 
     void remember(const QString &text, const Value &value)
     {
-        Slot &slot = slots_[indexOf(text)];
+        const int index = indexOf(text);
+        const int other = index ^ 1;
+        Slot &slot = slots_[slots_[index].filled && !slots_[other].filled ? other : index];
         slot.data = text.constData();
-        slot.text = text;
+        // A copy of its own: sharing the text would count its references
+        // from every thread.
+        slot.text = QString(text.constData(), text.size());
         slot.value = value;
         slot.filled = true;
     }
@@ -43,8 +51,8 @@ private:
 
     static int indexOf(const QString &text)
     {
-        const auto address = reinterpret_cast<std::uintptr_t>(text.constData());
-        return int((address >> 4) ^ (address >> 12)) & (Slots - 1);
+        const auto address = std::uint64_t(reinterpret_cast<std::uintptr_t>(text.constData()));
+        return int((address * 0x9E3779B97F4A7C15ull) >> 40) & (Slots - 1);
     }
 
     Slot slots_[Slots];
