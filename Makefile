@@ -1,10 +1,13 @@
 # make run: install what is missing, build, start Quillon.
 # make test: the same, then run every test.
+# make install PREFIX=...: build, then install under PREFIX (no root needed
+# when PREFIX is writable).
 BUILD ?= build
+PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build run test install bench clean
 
 all: build
 
@@ -22,6 +25,9 @@ run: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 bench: build
 	$(BUILD)/bin/quillon_bench

@@ -1,10 +1,13 @@
 #include "engine/PathExistence.h"
 
-
 #include <QFile>
 
 #include <dirent.h>
+#include <linux/fs.h>
+#include <linux/magic.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 
 #include <atomic>
 #include <vector>
@@ -85,6 +88,65 @@ quint64 hashOfEntry(const char *name)
     return h.value();
 }
 
+std::atomic<const PathExistenceHooks *> testHooks{nullptr};
+
+bool statExists(const QString &path)
+{
+    if (const PathExistenceHooks *hooks = testHooks.load(); hooks && hooks->exists)
+        return hooks->exists(path);
+    if (path.isEmpty() || path.contains(QChar(u'\0')))
+        return false;
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+// File systems that match names ignoring case whatever their names look like.
+bool fileSystemIgnoresCase(int folderFd)
+{
+    constexpr unsigned long kHfs = 0x4244, kHfsPlus = 0x482b;
+    struct statfs fs;
+    if (::fstatfs(folderFd, &fs) != 0)
+        return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case MSDOS_SUPER_MAGIC:
+    case EXFAT_SUPER_MAGIC:
+    case kHfs:
+    case kHfsPlus:
+    case CIFS_SUPER_MAGIC:
+    case SMB2_SUPER_MAGIC:
+    case SMB_SUPER_MAGIC:
+        return true;
+    case EXT4_SUPER_MAGIC:
+    case F2FS_SUPER_MAGIC: {
+        // Case folding is set per folder there.
+        int flags = 0;
+        return ::ioctl(folderFd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_CASEFOLD_FL);
+    }
+    default:
+        return false;
+    }
+}
+
+bool hasAsciiLetter(const char *name)
+{
+    for (; *name; ++name) {
+        if ((*name >= 'a' && *name <= 'z') || (*name >= 'A' && *name <= 'Z'))
+            return true;
+    }
+    return false;
+}
+
+QByteArray withAsciiCaseSwapped(QByteArray name)
+{
+    for (char &c : name) {
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+        else if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    }
+    return name;
+}
+
 } // namespace
 
 class PathExistence::Folder
@@ -98,6 +160,8 @@ public:
     // lists, the other threads ask the disk themselves instead of waiting.
     enum State { Unlisted, Listing, Listed };
     std::atomic<int> state_{Unlisted};
+    // False when the folder could not be listed or matches names ignoring
+    // case: a stat answers then.
     bool listingValid_ = false;
 
     // The listing as a flat table of name hashes; bit 0 of an entry says it
@@ -135,12 +199,18 @@ public:
         DIR *dir = ::opendir(encoded.constData());
         if (!dir)
             return;
-        listingValid_ = true;
+        if (fileSystemIgnoresCase(::dirfd(dir))) {
+            ::closedir(dir);
+            return;
+        }
         std::vector<quint64> keys;
         keys.reserve(names_);
+        QByteArray probe; // a name to look for in the other letter case
         while (dirent *entry = ::readdir(dir)) {
             const bool needsStat = entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN;
             keys.push_back(hashOfEntry(entry->d_name) | (needsStat ? 1 : 0));
+            if (probe.isEmpty() && entry->d_type != DT_LNK && hasAsciiLetter(entry->d_name))
+                probe = entry->d_name;
         }
         ::closedir(dir);
         quint64 capacity = 16;
@@ -150,20 +220,30 @@ public:
         mask_ = capacity - 1;
         for (quint64 key : keys)
             insert(key);
+        listingValid_ = !otherSpellingExists(probe);
+        if (!listingValid_)
+            slots_ = {};
+    }
+
+    // Whether the probe name in the other letter case names something too,
+    // although the listing does not hold that spelling: the folder then
+    // matches names ignoring case, and only a stat answers as it does.
+    bool otherSpellingExists(const QByteArray &probe) const
+    {
+        if (probe.isEmpty())
+            return false;
+        const QByteArray other = withAsciiCaseSwapped(probe);
+        if (find(hashOfEntry(other.constData())) != 0)
+            return false;
+        const QString name = QFile::decodeName(other);
+        return statExists(path_.isEmpty() ? name : path_ + u'/' + name);
     }
 };
 
-namespace {
-
-bool statExists(const QString &path)
+void PathExistence::setHooksForTesting(const PathExistenceHooks *hooks)
 {
-    if (path.isEmpty() || path.contains(QChar(u'\0')))
-        return false;
-    struct stat st;
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0;
+    testHooks = hooks;
 }
-
-} // namespace
 
 PathExistence::PathExistence() = default;
 PathExistence::~PathExistence() = default;

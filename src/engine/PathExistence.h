@@ -5,15 +5,27 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 namespace quillon {
 
+// Stand-in for tests: a folder whose file system ignores letter case, which
+// a test's temporary folder cannot be.
+struct PathExistenceHooks
+{
+    // Answers in place of stat() for the existence of one path.
+    std::function<bool(const QString &path)> exists;
+};
+
 // Existence tests for one preview pass. A folder that many tested paths share
 // is listed once and answered from the listing (with a stat only for symbolic
-// links and entries of unknown type); other paths get a stat each. Every new
+// links and entries of unknown type); other paths get a stat each, and so
+// does every path in a folder that matches names ignoring case (FAT, exFAT,
+// HFS+, SMB shares, case-folding ext4 and f2fs folders, or any folder where
+// another spelling of a listed name turns out to exist). Every new
 // instance looks at the disk afresh. Once every folder has been made and its
 // names announced, exists() may be called from several threads at once; a
 // thread that finds a folder being listed by another stats instead of waiting.
@@ -46,6 +58,8 @@ public:
         bool operator==(const Identity &) const = default;
     };
     static std::optional<Identity> identity(const QString &path);
+
+    static void setHooksForTesting(const PathExistenceHooks *hooks);
 
     PathExistence();
     ~PathExistence();

@@ -201,13 +201,16 @@ void PreviewPass::setMinWorkPerThread(std::chrono::nanoseconds work)
     minWorkPerThreadNs.store(work.count(), std::memory_order_relaxed);
 }
 
-qint64 PreviewPass::run(FileList &files, const RuleList &rules)
+qint64 PreviewPass::run(FileList &files, const RuleList &rules, const std::atomic<bool> *cancel)
 {
-    return run(files, rules, UserDefaults::standard().stringValue(QLatin1String(defaults::kReplaceInvalidCharsWith)));
+    return run(files, rules, UserDefaults::standard().stringValue(QLatin1String(defaults::kReplaceInvalidCharsWith)),
+               cancel);
 }
 
-qint64 PreviewPass::run(FileList &files, const RuleList &rules, const QString &replaceInvalidCharsWith)
+qint64 PreviewPass::run(FileList &files, const RuleList &rules, const QString &replaceInvalidCharsWith,
+                        const std::atomic<bool> *cancel)
 {
+    auto cancelled = [cancel] { return cancel && cancel->load(std::memory_order_relaxed); };
     if (files.isEmpty())
         return 0;
 
@@ -234,13 +237,17 @@ qint64 PreviewPass::run(FileList &files, const RuleList &rules, const QString &r
         // Each item tests its own path and its destination there.
         existence.addExpectedNames(folder, int(std::min<qsizetype>(2 * (run.end - run.begin), 1 << 30)));
     }
-    for (const RenamingRulePtr &rule : enabledRules)
+    for (const RenamingRulePtr &rule : enabledRules) {
+        rule->setPassCancelFlag(cancel);
         rule->prepareForPass(list);
+    }
 
     std::vector<unsigned char> gone(count, 0);
     std::vector<size_t> destinationHashes(count);
     auto applyToItems = [&](qsizetype begin, qsizetype end) {
         for (qsizetype i = begin; i < end; ++i) {
+            if (cancelled())
+                return;
             File &file = *list[i];
             const QString &itemPath = file.resourceUrlPath();
             const QString &current = file.resourceLastComponent();
@@ -253,6 +260,8 @@ qint64 PreviewPass::run(FileList &files, const RuleList &rules, const QString &r
             results.reserve(enabledRules.size() + 1);
             results.append(current);
             QString name = applyRules(current, file, list, enabledRules, results);
+            if (cancelled())
+                return;   // the rules may have stopped half-way
 
             RenamingState state = RenamingState::Ready;
             if (name.contains(u':') || name.contains(u'/')) {
@@ -296,8 +305,12 @@ qint64 PreviewPass::run(FileList &files, const RuleList &rules, const QString &r
     pool.forEachSlice(rest, kMinItemsPerSlice, [&](qsizetype begin, qsizetype end) {
         applyToItems(timed + begin, timed + end);
     }, threadsFor(rest, nsPerItem));
-    for (const RenamingRulePtr &rule : enabledRules)
+    for (const RenamingRulePtr &rule : enabledRules) {
         rule->finishPass();
+        rule->setPassCancelFlag(nullptr);
+    }
+    if (cancelled())
+        return 0;
 
     // Destinations shared by two or more items, compared exactly (the same
     // folder and the same name).

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <chrono>
 
 namespace quillon {
@@ -28,9 +29,13 @@ public:
     static constexpr std::chrono::milliseconds kMinWorkPerThread{4};
     static void setMinWorkPerThread(std::chrono::nanoseconds work);
 
-    static qint64 run(FileList &files, const RuleList &rules);
+    // A set `cancel` flag stops the pass early: the items it did not finish
+    // keep what they had, nothing is removed, and the answer is 0. The flag
+    // reaches the rules, so that a long script stops inside its run.
+    static qint64 run(FileList &files, const RuleList &rules, const std::atomic<bool> *cancel = nullptr);
     // As run(), with the replacement text given instead of read from the user defaults.
-    static qint64 run(FileList &files, const RuleList &rules, const QString &replaceInvalidCharsWith);
+    static qint64 run(FileList &files, const RuleList &rules, const QString &replaceInvalidCharsWith,
+                      const std::atomic<bool> *cancel = nullptr);
 
     // The rules applied to one name (step by step, extensions set aside where a
     // rule asks); appends every intermediate result to `results`.

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <atomic>
 #include <memory>
 
 namespace quillon {
@@ -68,6 +69,11 @@ public:
     virtual void prepareForPass(const FileList &files);
     // Called once per preview pass after the rule has been applied to every item.
     virtual void finishPass();
+    // The cancel flag of the pass under way, or null; set around
+    // prepareForPass and finishPass. Kinds whose work on one item may take
+    // long stop it when the flag is set.
+    void setPassCancelFlag(const std::atomic<bool> *cancel) { passCancel_ = cancel; }
+    const std::atomic<bool> *passCancelFlag() const { return passCancel_; }
 
     bool enabled() const;
     void setEnabled(bool enabled) { enabled_ = enabled; }
@@ -151,6 +157,7 @@ private:
     QString name_;
     RenamingRuleDelegate::Handle delegate_;
     QList<QVariant> options_;
+    const std::atomic<bool> *passCancel_ = nullptr;
 };
 
 using RenamingRulePtr = std::shared_ptr<RenamingRule>;

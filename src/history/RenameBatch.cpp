@@ -18,17 +18,28 @@ bool userDefault(const char *key)
     return UserDefaults::standard().boolValue(QString::fromLatin1(key));
 }
 
-// The store keeps its locks while the batch writes its rows.
+// The store keeps its locks while the batch writes its rows; ending the
+// batch makes its rows durable.
 class HistoryBatch
 {
 public:
     explicit HistoryBatch(UndoManager &store) : store_(store) { store_.beginBatch(); }
-    ~HistoryBatch() { store_.endBatch(); }
+    ~HistoryBatch() { end(); }
     HistoryBatch(const HistoryBatch &) = delete;
     HistoryBatch &operator=(const HistoryBatch &) = delete;
 
+    // False when the rows could not be synced.
+    bool end()
+    {
+        if (ended_)
+            return true;
+        ended_ = true;
+        return store_.endBatch();
+    }
+
 private:
     UndoManager &store_;
+    bool ended_ = false;
 };
 
 } // namespace
@@ -107,7 +118,8 @@ RenameBatch::Outcome RenameBatch::renamePossibleFilesOrFolders(const FileList &f
 
     tell(progress, BatchStep::Started, 0.0f);
     const qsizetype count = order.size();
-    const HistoryBatch historyBatch(worker.history());
+    HistoryBatch historyBatch(worker.history());
+    bool rowsWritten = false;
     for (qsizetype i = 0; i < count; ++i) {
         if (cancelFlag) {
             outcome.cancelIndex = i;
@@ -125,11 +137,16 @@ RenameBatch::Outcome RenameBatch::renamePossibleFilesOrFolders(const FileList &f
             file.setOldFilename(from);
             if (rowLost)
                 outcome.historyWriteFailed = true;
+            else
+                rowsWritten = true;
             if (userDefault(defaults::kRemoveRenamedFiles))
                 outcome.removalList.append(order[i]);
         }
         tell(progress, BatchStep::ItemDone, float(i) / float(count));
     }
+    // Before anything is reported, the rows are on disk.
+    if (!historyBatch.end() && rowsWritten)
+        outcome.historyWriteFailed = true;
 
     outcome.report = !userDefault(defaults::kDoNotShowLogReport) && outcome.cancelIndex != 0;
     if (outcome.report) {

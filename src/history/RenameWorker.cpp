@@ -59,6 +59,14 @@ QString reason(int error, const QString &from, const QString &to)
         return QStringLiteral("the name holds a character that file names cannot hold");
     case ENAMETOOLONG:
         return QStringLiteral("the name is too long");
+    case ESTALE:
+        return QStringLiteral("the item changed while it was being renamed");
+    case kFolderMoveUnsafe: {
+        struct stat info;
+        if (lstatPath(from, info) && S_ISDIR(info.st_mode))
+            return QStringLiteral("this file system cannot rename the folder safely");
+        return QString::fromLocal8Bit(std::strerror(error));
+    }
     default:
         return QString::fromLocal8Bit(std::strerror(error));
     }

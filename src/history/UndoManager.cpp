@@ -105,24 +105,23 @@ bool UndoManager::dbInit(const QString &dbFilePath)
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
 
     // WAL with synchronous=NORMAL: a commit appends to the log and syncs
-    // nothing; only checkpoints sync, here about every 10 MB of log. Each
-    // statement stays atomic and the file consistent after a crash or a power
-    // loss; a power loss can at worst take the last commits before it.
-    // Without WAL (a folder we cannot write) the rollback journal keeps
-    // syncing every commit.
+    // nothing; checkpoints sync, here about every 16 MB of log, and so does
+    // the end of a batch. Each statement stays atomic and the file
+    // consistent after a crash or a power loss; a power loss can at worst
+    // take commits made since the last sync. Without WAL (a folder we cannot
+    // write) the rollback journal keeps syncing every commit.
     sqlite3_stmt *mode = nullptr;
-    bool wal = false;
     if (sqlite3_prepare_v2(db_, "PRAGMA journal_mode=WAL", -1, &mode, nullptr) == SQLITE_OK
         && sqlite3_step(mode) == SQLITE_ROW) {
-        wal = qstricmp(reinterpret_cast<const char *>(sqlite3_column_text(mode, 0)), "wal") == 0;
+        wal_ = qstricmp(reinterpret_cast<const char *>(sqlite3_column_text(mode, 0)), "wal") == 0;
     } else {
         logError(QStringLiteral("Unable to switch the history database to WAL: %1")
                      .arg(QString::fromUtf8(sqlite3_errmsg(db_))));
     }
     sqlite3_finalize(mode);
     // Without these every commit syncs: slower, still correct.
-    if (wal
-        && sqlite3_exec(db_, "PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=10000", nullptr, nullptr, nullptr)
+    if (wal_
+        && sqlite3_exec(db_, "PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=16384", nullptr, nullptr, nullptr)
             != SQLITE_OK) {
         logError(QStringLiteral("Unable to set the history database's sync mode: %1")
                      .arg(QString::fromUtf8(sqlite3_errmsg(db_))));
@@ -137,6 +136,11 @@ bool UndoManager::dbInit(const QString &dbFilePath)
         closeLocked();
         return false;
     }
+    // A file that just became WAL opens its log at the first read. Opened
+    // inside a batch's exclusive locking mode, the log's index would live in
+    // this connection's memory, and the connection would keep the database
+    // locked until it closes: read once now.
+    logOpened_ = wal_ && sqlite3_exec(db_, "SELECT 1 FROM records LIMIT 1", nullptr, nullptr, nullptr) == SQLITE_OK;
     if (sqlite3_db_readonly(db_, "main") == 1) {
         logError(QStringLiteral("The history database is read-only: %1").arg(dbFilePath));
         return false;
@@ -249,16 +253,42 @@ void UndoManager::dbClose()
 void UndoManager::beginBatch()
 {
     std::lock_guard lock(mutex_);
-    if (db_)
+    // Never while the log is unopened (see dbInit).
+    if (db_ && (!wal_ || logOpened_))
         sqlite3_exec(db_, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
 }
 
-void UndoManager::endBatch()
+bool UndoManager::endBatch()
 {
     std::lock_guard lock(mutex_);
+    if (!db_)
+        return true;
+    const bool synced = syncLogLocked();
     // The locks go at the first access in normal mode.
-    if (db_)
-        sqlite3_exec(db_, "PRAGMA locking_mode=NORMAL; SELECT 1 FROM records LIMIT 1", nullptr, nullptr, nullptr);
+    sqlite3_exec(db_, "PRAGMA locking_mode=NORMAL; SELECT 1 FROM records LIMIT 1", nullptr, nullptr, nullptr);
+    return synced;
+}
+
+// A commit in WAL mode with synchronous=NORMAL is not synced. A checkpoint
+// syncs the log before it copies it into the database (and then restarts
+// it, so a batch rarely meets a checkpoint of its own); where it cannot copy
+// the whole log, one sync of the log makes every commit durable.
+bool UndoManager::syncLogLocked()
+{
+    if (!wal_)
+        return true;
+    int logFrames = 0;
+    int copiedFrames = 0;
+    if (sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copiedFrames) == SQLITE_OK
+        && copiedFrames == logFrames)
+        return true;
+    sqlite3_file *log = nullptr;
+    if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) != SQLITE_OK || !log || !log->pMethods)
+        return true; // no log open: nothing written since
+    if (log->pMethods->xSync(log, SQLITE_SYNC_NORMAL) == SQLITE_OK)
+        return true;
+    logError(QStringLiteral("Unable to sync the history database: %1").arg(dbFilePath_));
+    return false;
 }
 
 void UndoManager::closeLocked()
@@ -268,6 +298,8 @@ void UndoManager::closeLocked()
     sqlite3_close_v2(db_);
     db_ = nullptr;
     insertFailureLogged_ = false;
+    wal_ = false;
+    logOpened_ = false;
     lockedOutEpoch_.reset();
 }
 

@@ -15,7 +15,8 @@ namespace quillon {
 
 // The rename history: one row per successful rename in the SQLite file
 // "quillon.db" of the data folder. Every statement is self-contained and
-// commits on its own, so each rename is on disk as soon as it is recorded.
+// commits on its own, so a crash of the program keeps every row recorded;
+// against a power loss a batch's rows are synced to disk once at its end.
 // The connection is serialised, so any thread may call any member.
 class UndoManager
 {
@@ -64,12 +65,15 @@ public:
     // Between these the connection keeps the database's locks instead of
     // taking and dropping them for every statement, so that a batch's rows,
     // each still committed on its own, cost less. Another connection waits
-    // (or gives up after the busy time) until endBatch.
+    // (or gives up after the busy time) until endBatch. endBatch makes the
+    // rows written so far durable with one checkpoint (or, where that cannot
+    // copy the whole log, one sync of it); false when that failed.
     void beginBatch();
-    void endBatch();
+    bool endBatch();
 
 private:
     void closeLocked();
+    bool syncLogLocked();
     bool execLocked(const char *sql, qint64 boundValue, bool bind);
 
     mutable std::mutex mutex_;
@@ -77,6 +81,9 @@ private:
     sqlite3_stmt *insert_ = nullptr;
     QString dbFilePath_;
     bool insertFailureLogged_ = false;
+    // The log (WAL) is in use, and open with its index in shared memory.
+    bool wal_ = false;
+    bool logOpened_ = false;
     // The batch whose insert found the database locked.
     std::optional<qint64> lockedOutEpoch_;
 };

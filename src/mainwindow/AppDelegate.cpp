@@ -9,10 +9,52 @@
 #include "util/KVFileUtil.h"
 #include "util/widgets/KVAlert.h"
 #include "util/widgets/KVAutoUpdate.h"
+#include "util/widgets/KVWindowUtil.h"
 
+#include <QApplication>
 #include <QDesktopServices>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSpacerItem>
+#include <QStyle>
+
+#include <cmath>
 
 namespace quillon {
+
+namespace {
+
+// A message box takes the least width its layout allows, wrapping its text
+// and leaving the window manager to shorten the title; spacers in its grid
+// keep both whole.
+void sizeAboutBoxToItsText(QMessageBox &box)
+{
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    if (!grid)
+        return;
+    const int row = grid->rowCount();
+    for (int i = 0; i < grid->count(); ++i) {
+        auto *label = qobject_cast<QLabel *>(grid->itemAt(i)->widget());
+        if (!label || label->text() != box.informativeText())
+            continue;
+        int labelRow = 0, column = 0, rowSpan = 0, columnSpan = 0;
+        grid->getItemPosition(i, &labelRow, &column, &rowSpan, &columnSpan);
+        const int textWidth = int(std::ceil(QFontMetricsF(label->font()).horizontalAdvance(label->text()))) + 2;
+        grid->addItem(new QSpacerItem(textWidth, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), row, column, 1,
+                      columnSpan);
+        break;
+    }
+    // The title bar sets an icon and up to three buttons beside the title.
+    const QFontMetrics titleMetrics(QApplication::font("QMdiSubWindowTitleBar"));
+    const int titleBarButton = box.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &box);
+    const int titleWidth = titleMetrics.horizontalAdvance(box.windowTitle()) + 5 * titleBarButton;
+    grid->addItem(new QSpacerItem(titleWidth, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), row + 1, 0, 1,
+                  grid->columnCount());
+}
+
+} // namespace
 
 AppDelegate::AppDelegate(QObject *parent)
     : QObject(parent), urlOpener_([](const QUrl &url) { QDesktopServices::openUrl(url); })
@@ -86,7 +128,18 @@ QString AppDelegate::aboutText()
 
 void AppDelegate::aboutMenuItemClicked()
 {
-    KVAlert::showInfo(KVBundle::productName(), aboutText());
+    QMessageBox box(KVWindowUtil::appWindow());
+    box.setObjectName(QStringLiteral("AboutBox"));
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setWindowTitle(KVBundle::productName());
+    box.setIcon(QMessageBox::Information);
+    box.setText(KVBundle::productName());
+    box.setInformativeText(aboutText());
+    QPushButton *ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box.setDefaultButton(ok);
+    box.setEscapeButton(ok);
+    sizeAboutBoxToItsText(box);
+    box.exec();
 }
 
 void AppDelegate::helpMenuItemClicked()

@@ -33,7 +33,8 @@ public:
     static constexpr bool applicationShouldTerminateAfterLastWindowClosed() { return true; }
     void applicationWillTerminate() {}
 
-    // The program's name, version and build.
+    // The program's name, version and build, in a box wide enough for its
+    // title and its text.
     void aboutMenuItemClicked();
     static QString aboutText();
 

@@ -2,7 +2,6 @@
 
 #include "platform/PathUtil.h"
 
-#include <QCollator>
 #include <QLocale>
 
 #include <algorithm>
@@ -94,7 +93,7 @@ void sortByMetaKey(FileList &files, const QString &key)
     });
 }
 
-void sortByColumn(FileList &files, Column column, bool ascending)
+QCollator fileNameCollator()
 {
     // The C locale collates by code units: use a real collation then.
     QLocale locale = QLocale::system();
@@ -103,6 +102,12 @@ void sortByColumn(FileList &files, Column column, bool ascending)
     QCollator collator(locale);
     collator.setNumericMode(true);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
+    return collator;
+}
+
+void sortByColumn(FileList &files, Column column, bool ascending)
+{
+    const QCollator collator = fileNameCollator();
     std::vector<QCollatorSortKey> keys;
     keys.reserve(size_t(files.size()));
     for (const FilePtr &file : files) {

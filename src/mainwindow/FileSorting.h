@@ -2,6 +2,7 @@
 
 #include "engine/File.h"
 
+#include <QCollator>
 #include <QString>
 
 namespace quillon {
@@ -14,9 +15,12 @@ namespace filesorting {
 // items without a value.
 void sortByMetaKey(FileList &files, const QString &key);
 
+// The order a file manager shows names in: the user's locale (a real
+// collation in place of C), digits by value, letter case ignored.
+QCollator fileNameCollator();
+
 enum class Column { CurrentName, NewName };
-// By the name a column shows, in the order a file manager uses (digits by
-// value, letter case ignored).
+// By the name a column shows, in the order of fileNameCollator().
 void sortByColumn(FileList &files, Column column, bool ascending);
 
 // Whether a text reads as a number (optional sign, digits, optional

@@ -1,5 +1,6 @@
 #include "mainwindow/FilesAdder.h"
 
+#include "mainwindow/FileSorting.h"
 #include "platform/PathUtil.h"
 #include "platform/WorkerPool.h"
 
@@ -46,6 +47,30 @@ EntryKind kindOf(const QByteArray &path, unsigned char type)
     }
 }
 
+using FolderEntry = std::pair<QByteArray, unsigned char>;
+
+// By one sort key per name; names that collate alike (letter case, leading
+// zeros) by their bytes, so a listing always reads the same.
+void sortInNameOrder(std::vector<FolderEntry> &entries, const QCollator &collator)
+{
+    if (entries.size() < 2)
+        return;
+    std::vector<std::pair<QCollatorSortKey, size_t>> keys;
+    keys.reserve(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i)
+        keys.emplace_back(collator.sortKey(QFile::decodeName(entries[i].first)), i);
+    std::sort(keys.begin(), keys.end(), [&](const auto &a, const auto &b) {
+        if (const int order = a.first.compare(b.first))
+            return order < 0;
+        return entries[a.second].first < entries[b.second].first;
+    });
+    std::vector<FolderEntry> sorted;
+    sorted.reserve(entries.size());
+    for (const auto &key : keys)
+        sorted.push_back(std::move(entries[key.second]));
+    entries = std::move(sorted);
+}
+
 bool isExistingNonFolder(const QString &path)
 {
     struct stat st;
@@ -54,6 +79,11 @@ bool isExistingNonFolder(const QString &path)
 }
 
 } // namespace
+
+FilesAdder::FilesAdder(const std::atomic<bool> &cancelFlag)
+    : cancel_(cancelFlag), nameCollator_(filesorting::fileNameCollator())
+{
+}
 
 QUrl FilesAdder::normalizedUrl(const QUrl &url)
 {
@@ -192,17 +222,16 @@ void FilesAdder::enumerateDirectory(const QString &folderPath, const QStringList
     DIR *dir = ::opendir(encodedFolder.constData());
     if (!dir)
         return;
-    // One level, hidden names skipped, in name order so that a listing
-    // reads the same on every file system.
-    std::vector<std::pair<QByteArray, unsigned char>> entries;
+    // One level, hidden names skipped, in name order: the same on every
+    // file system, and as a file manager shows it.
+    std::vector<FolderEntry> entries;
     while (const dirent *entry = ::readdir(dir)) {
         if (entry->d_name[0] == '.')
             continue;
         entries.emplace_back(QByteArray(entry->d_name), entry->d_type);
     }
     ::closedir(dir);
-    std::sort(entries.begin(), entries.end(),
-              [](const auto &a, const auto &b) { return a.first < b.first; });
+    sortInNameOrder(entries, nameCollator_);
 
     QByteArray prefix = encodedFolder;
     if (!prefix.endsWith('/'))
@@ -245,13 +274,23 @@ void FilesAdder::enumerateDirectory(const QString &folderPath, const QStringList
         }
     }
 
-    // The subfolders are listed on several threads, each into its own list.
-    WorkerPool::shared().forEachSlice(qsizetype(subfolders.size()), 1, [&](qsizetype begin, qsizetype end) {
+    // The subfolders are listed each into its own list, on several threads
+    // from the first level on.
+    auto listSubfolders = [&](const FilesAdder &adder, qsizetype begin, qsizetype end) {
         for (qsizetype i = begin; i < end; ++i) {
             Subfolder &sub = subfolders[size_t(i)];
-            enumerateDirectory(sub.path, filterByExtensions, includeDirs, includeFiles, recursive, sub.contents);
+            adder.enumerateDirectory(sub.path, filterByExtensions, includeDirs, includeFiles, recursive, sub.contents);
         }
-    });
+    };
+    if (subfoldersOnSeveralThreads_ && subfolders.size() > 1) {
+        WorkerPool::shared().forEachSlice(qsizetype(subfolders.size()), 1, [&](qsizetype begin, qsizetype end) {
+            FilesAdder adder(cancel_);
+            adder.subfoldersOnSeveralThreads_ = false;
+            listSubfolders(adder, begin, end);
+        });
+    } else {
+        listSubfolders(*this, 0, qsizetype(subfolders.size()));
+    }
     qsizetype total = level.size();
     for (const Subfolder &sub : subfolders)
         total += sub.contents.size();

@@ -3,6 +3,7 @@
 #include "engine/File.h"
 #include "mainwindow/FilesAddMode.h"
 
+#include <QCollator>
 #include <QSet>
 #include <QStringList>
 #include <QUrl>
@@ -26,7 +27,7 @@ public:
         std::function<void(float)> setProgress;
     };
 
-    explicit FilesAdder(const std::atomic<bool> &cancelFlag) : cancel_(cancelFlag) {}
+    explicit FilesAdder(const std::atomic<bool> &cancelFlag);
 
     // The new items for the URLs in order, or nothing when cancelled.
     std::optional<FileList> collect(const QList<QUrl> &urls, FilesAddMode mode,
@@ -36,7 +37,8 @@ public:
     // New items for one chosen URL; nullopt for a mode above 4.
     std::optional<FileList> fetchFilesOrFoldersForUrl(const QUrl &url, FilesAddMode mode) const;
 
-    // New items inside the folder, depth first.
+    // New items inside the folder, depth first, each level in the order a
+    // file manager shows it.
     FileList getFileObjectsForDirectory(const QString &folderPath, const QStringList *filterByExtensions,
                                         bool includeDirs, bool includeFiles, bool recursive) const;
     void enumerateDirectory(const QString &folderPath, const QStringList *filterByExtensions, bool includeDirs,
@@ -58,6 +60,11 @@ private:
     bool cancelled() const { return cancel_.load(std::memory_order_relaxed); }
 
     const std::atomic<bool> &cancel_;
+    // Orders every folder level of one add; for one thread at a time.
+    const QCollator nameCollator_;
+    // The subfolders of a listed folder are listed on several threads, each
+    // by an adder (and a collator) of its own that lists them on its thread.
+    bool subfoldersOnSeveralThreads_ = true;
 };
 
 } // namespace quillon

@@ -8,6 +8,7 @@
 #include "mainwindow/MetaDataTableViewController.h"
 #include "mainwindow/ToolbarController.h"
 #include "platform/NotificationCenter.h"
+#include "util/widgets/CutTextToolTips.h"
 #include "util/widgets/KVAlert.h"
 #include "util/widgets/KVTableViewUtil.h"
 #include "util/widgets/KVWindowUtil.h"
@@ -69,6 +70,7 @@ void FilesTableViewController::setTableView(MyCustomTableView *tableView)
     tableView->setShowGrid(false);
     tableView->setWordWrap(false);
     tableView->setIconSize(QSize(16, 16));
+    CutTextToolTips::installOnItemView(tableView);
     connect(tableView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (!selectionSignalsMuted_)
             selectionDidChange();

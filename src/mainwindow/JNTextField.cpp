@@ -45,7 +45,7 @@ JNTextField::JNTextField(QWidget *parent)
     : JNTextView(parent), editorQuestions_(std::make_unique<EditorQuestions>(this))
 {
     // A field shows its text in the ordinary text colour.
-    setPalette(QPalette());
+    setUsesDesktopTextColor(true);
     setDelegate(editorQuestions_.get());
 }
 

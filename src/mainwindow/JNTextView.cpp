@@ -5,6 +5,7 @@
 #include "mainwindow/JNTextViewDelegate.h"
 #include "mainwindow/TokenTextMimeData.h"
 #include "mainwindow/TokenTextObject.h"
+#include "platform/widgets/ThemeColors.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -48,10 +49,7 @@ JNTextView::JNTextView(QWidget *parent) : QTextEdit(parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     document()->setDocumentMargin(kDocumentMargin);
 
-    QPalette colours = palette();
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
-        colours.setColor(group, QPalette::Text, defaultTextColor());
-    setPalette(colours);
+    showRuleTextColor();
 
     tokenObject_ = new TokenTextObject(
         [this](const TextAttachmentPtr &attachment) { return textAttachmentCellForTextAttachment(attachment); },
@@ -72,6 +70,44 @@ JNTextView::~JNTextView() = default;
 QColor JNTextView::defaultTextColor()
 {
     return QColor(93, 72, 55);
+}
+
+QColor JNTextView::defaultTextColor(const QPalette &palette)
+{
+    const QColor light = defaultTextColor();
+    if (!ThemeColors::isDark(palette))
+        return light;
+    return QColor::fromHslF(light.hslHueF(), light.hslSaturationF(), 0.8);
+}
+
+void JNTextView::setUsesDesktopTextColor(bool desktop)
+{
+    desktopTextColor_ = desktop;
+    if (desktop)
+        setPalette(QPalette());
+    else
+        showRuleTextColor();
+}
+
+void JNTextView::showRuleTextColor()
+{
+    if (desktopTextColor_)
+        return;
+    const QColor colour = defaultTextColor(palette());
+    if (palette().resolveMask() != 0 && palette().color(QPalette::Active, QPalette::Text) == colour)
+        return;
+    // Only the text colour is set: every other role follows the parent.
+    QPalette colours;
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        colours.setColor(group, QPalette::Text, colour);
+    setPalette(colours);
+}
+
+void JNTextView::changeEvent(QEvent *event)
+{
+    QTextEdit::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        showRuleTextColor();
 }
 
 AttributedString JNTextView::attributedString() const

@@ -42,6 +42,10 @@ public:
 
     // (93, 72, 55): the colour rule text is shown in.
     static QColor defaultTextColor();
+    // That colour under a light theme; a light tint of it under a dark one.
+    static QColor defaultTextColor(const QPalette &palette);
+    // Shows the text in the desktop's text colour instead of the rule-text one.
+    void setUsesDesktopTextColor(bool desktop);
 
     // Not owned; the owner clears it before it goes.
     JNTextViewDelegate *delegate() const { return delegate_; }
@@ -85,6 +89,7 @@ Q_SIGNALS:
     void editingFinished();
 
 protected:
+    void changeEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -113,6 +118,8 @@ private:
     void insertText(QTextCursor &cursor, const AttributedString &text, bool pasted);
     AttributedString documentText() const;
     void finishEditing();
+    // Sets the rule-text colour for the present theme.
+    void showRuleTextColor();
 
     JNTextViewDelegate *delegate_ = nullptr;
     TokenTextObject *tokenObject_ = nullptr;
@@ -123,6 +130,7 @@ private:
     bool programmatic_ = false;
     bool userEdited_ = false;
     bool endRequested_ = false;
+    bool desktopTextColor_ = false;
 };
 
 } // namespace quillon

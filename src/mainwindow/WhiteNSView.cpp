@@ -1,5 +1,7 @@
 #include "mainwindow/WhiteNSView.h"
 
+#include "platform/widgets/ThemeColors.h"
+
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -8,7 +10,7 @@ namespace quillon {
 void WhiteNSView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    painter.fillRect(event->rect(), Qt::white);
+    painter.fillRect(event->rect(), ThemeColors::viewBackground(palette()));
     QWidget::paintEvent(event);
 }
 

@@ -4,7 +4,7 @@
 
 namespace quillon {
 
-// A view with a white background.
+// A view with a white background; on a dark theme, the palette's base colour.
 class WhiteNSView : public QWidget
 {
     Q_OBJECT

@@ -6,17 +6,13 @@
 
 namespace quillon {
 
-namespace {
-
-bool isLoopbackHost(const QString &host)
+bool ProfileServer::isLoopbackHost(const QString &host)
 {
     if (host.compare(u"localhost", Qt::CaseInsensitive) == 0)
         return true;
     const QHostAddress address(host);
     return !address.isNull() && address.isLoopback();
 }
-
-} // namespace
 
 std::optional<QUrl> ProfileServer::baseUrl()
 {

@@ -20,6 +20,8 @@ public:
     // An "https://host[:port][/path]" address, or "http://" to a loopback
     // host; no user name, query or fragment. The path loses a trailing slash.
     static std::optional<QUrl> baseUrlFrom(const QString &address);
+    // "localhost" or a loopback address.
+    static bool isLoopbackHost(const QString &host);
     // The base address with `path` ("/quillon/share/regex") appended.
     static QUrl urlForPath(const QUrl &base, const QString &path);
 

@@ -29,8 +29,16 @@ OutcomeTexts textsOf(ProfileSetInstaller::Outcome outcome)
 
 } // namespace
 
-ProfileSetInstaller::Outcome ProfileSetInstaller::install(const QString &extractedFolder, ProfileKind kind)
+ProfileSetInstaller::Outcome ProfileSetInstaller::install(const QString &extractedFolder, ProfileKind kind,
+                                                          QString *failure)
 {
+    QString problem;
+    if (!KVFileUtil::readDirectoryVersion(extractedFolder, &problem)) {
+        if (failure)
+            *failure = QStringLiteral("The downloaded %1 profiles were not installed: %2.")
+                           .arg(ProfileKindInfo::of(kind).kindWord, problem);
+        return Outcome::Failed;
+    }
     const QString common = KVFileUtil::docPathForResource(ProfileKindInfo::of(kind).commonFolder);
     switch (KVFileUtil::syncSourceFolder(extractedFolder, common)) {
     case KVFileUtil::SyncResult::Copied:
@@ -40,6 +48,8 @@ ProfileSetInstaller::Outcome ProfileSetInstaller::install(const QString &extract
     case KVFileUtil::SyncResult::CopyFailed:
         break;
     }
+    if (failure)
+        *failure = details(Outcome::Failed, kind);
     return Outcome::Failed;
 }
 

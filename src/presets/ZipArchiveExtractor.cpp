@@ -41,6 +41,8 @@ struct RawEntry
             plain.chop(1);
         return {plain, folder};
     }
+
+    bool operator==(const RawEntry &) const = default;
 };
 
 struct UnzCloser
@@ -76,6 +78,18 @@ bool readEntry(unzFile zip, RawEntry &entry, QString *error)
                    || (info.external_fa & kMsDosFolderAttribute);
     entry.encrypted = info.flag & kEncryptedFlag;
     entry.size = info.uncompressed_size;
+    return true;
+}
+
+// Refuses a name that could leave the folder, a link and an encrypted entry.
+bool entryIsSafe(const RawEntry &raw, QString *error)
+{
+    if (const QString problem = ZipArchiveExtractor::entryNameProblem(raw.name); !problem.isEmpty())
+        return fail(error, problem);
+    if (raw.link)
+        return fail(error, QStringLiteral("a link entry %1").arg(raw.name));
+    if (raw.encrypted)
+        return fail(error, QStringLiteral("an encrypted entry %1").arg(raw.name));
     return true;
 }
 
@@ -218,22 +232,16 @@ bool ZipArchiveExtractor::extract(const QString &archivePath, const QString &fol
     const auto chosen = [&filter](const RawEntry &raw) { return !filter || filter(raw.entry()); };
 
     // Every entry is checked before anything is written.
+    QList<RawEntry> checked;
     QSet<QString> files;
     quint64 stated = 0;
-    qint64 count = 0;
     int rc = unzGoToFirstFile(zip.get());
     for (; rc == UNZ_OK; rc = unzGoToNextFile(zip.get())) {
-        if (++count > limits.maxEntries)
+        if (checked.size() >= limits.maxEntries)
             return fail(error, QStringLiteral("more than %1 entries").arg(limits.maxEntries));
         RawEntry raw;
-        if (!readEntry(zip.get(), raw, error))
+        if (!readEntry(zip.get(), raw, error) || !entryIsSafe(raw, error))
             return false;
-        if (const QString problem = entryNameProblem(raw.name); !problem.isEmpty())
-            return fail(error, problem);
-        if (raw.link)
-            return fail(error, QStringLiteral("a link entry %1").arg(raw.name));
-        if (raw.encrypted)
-            return fail(error, QStringLiteral("an encrypted entry %1").arg(raw.name));
         if (raw.size > quint64(limits.maxTotalBytes) || (stated += raw.size) > quint64(limits.maxTotalBytes))
             return fail(error, QStringLiteral("more than %1 bytes uncompressed").arg(limits.maxTotalBytes));
         if (!raw.folder && chosen(raw)) {
@@ -242,15 +250,21 @@ bool ZipArchiveExtractor::extract(const QString &archivePath, const QString &fol
                 return fail(error, QStringLiteral("%1 twice").arg(name));
             files.insert(name);
         }
+        checked.append(raw);
     }
     if (rc != UNZ_END_OF_LIST_OF_FILE)
         return fail(error, QStringLiteral("damaged central directory"));
 
+    // The archive is read anew here: each entry must be the one checked, so
+    // that a file changed in the meantime cannot slip an unchecked name in.
     qint64 total = 0;
-    for (rc = unzGoToFirstFile(zip.get()); rc == UNZ_OK; rc = unzGoToNextFile(zip.get())) {
+    qsizetype index = 0;
+    for (rc = unzGoToFirstFile(zip.get()); rc == UNZ_OK; rc = unzGoToNextFile(zip.get()), ++index) {
         RawEntry raw;
-        if (!readEntry(zip.get(), raw, error))
+        if (!readEntry(zip.get(), raw, error) || !entryIsSafe(raw, error))
             return false;
+        if (index >= checked.size() || raw != checked[index])
+            return fail(error, QStringLiteral("the archive changed while it was read"));
         if (!chosen(raw))
             continue;
         if (raw.folder) {
@@ -265,6 +279,8 @@ bool ZipArchiveExtractor::extract(const QString &archivePath, const QString &fol
     }
     if (rc != UNZ_END_OF_LIST_OF_FILE)
         return fail(error, QStringLiteral("damaged central directory"));
+    if (index != checked.size())
+        return fail(error, QStringLiteral("the archive changed while it was read"));
     return true;
 }
 

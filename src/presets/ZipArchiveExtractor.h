@@ -18,7 +18,9 @@ struct ZipExtractionLimits
 
 // Extracts a ZIP archive into a folder after checking every entry: nothing is
 // written when one entry is unsafe or the archive is over its limits, and no
-// entry can land outside the folder. Used for preset packs (a filter picks
+// entry can land outside the folder, not even when the file changes between
+// the check and the writing (each entry written is checked again and must
+// be the one first checked). Used for preset packs (a filter picks
 // the top-level presets) and for profile sets (the whole tree).
 class ZipArchiveExtractor
 {

@@ -1,33 +1,42 @@
 #include "presets/ZipFromUrlToTemp.h"
 
 #include "platform/PathUtil.h"
+#include "presets/ProfileServer.h"
 #include "presets/ZipFromUrlToTempDelegate.h"
 #include "util/KVFileUtil.h"
 #include "util/KVStringUtil.h"
 
 #include <QFile>
+#include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
 #include <sys/stat.h>
 
+#include <limits>
+
 namespace quillon {
 
 namespace {
 
 const QString kFailedInitializing = QStringLiteral("Failed initializing request");
+// What the network layer may hold of the answer before it is written out.
+constexpr qint64 kReadBufferBytes = 256 * 1024;
+
+int milliseconds(double seconds)
+{
+    return int(qBound(0.0, seconds * 1000.0, double(std::numeric_limits<int>::max())));
+}
 
 } // namespace
 
 ZipFromUrlToTemp::ZipFromUrlToTemp(const QUrl &webUrl, QObject *parent) : QObject(parent), webUrl_(webUrl)
 {
     deadline_.setSingleShot(true);
-    connect(&deadline_, &QTimer::timeout, this, [this] {
-        timedOut_ = true;
-        if (reply_)
-            reply_->abort();
-    });
+    connect(&deadline_, &QTimer::timeout, this, [this] { stop(Stop::IdleTimeout); });
+    totalDeadline_.setSingleShot(true);
+    connect(&totalDeadline_, &QTimer::timeout, this, [this] { stop(Stop::TotalTimeLimit); });
 }
 
 ZipFromUrlToTemp::~ZipFromUrlToTemp()
@@ -64,24 +73,88 @@ void ZipFromUrlToTemp::downloadFileFromUrl(const QUrl &url, const QUrl &file)
     if (!manager_)
         manager_ = std::make_unique<QNetworkAccessManager>();
     QNetworkRequest request(url);
-    // Redirects are followed only where they keep the protocol as safe.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    // Each redirect is checked before it is followed; one at most.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setMaximumRedirectsAllowed(2);
     writeFailed_ = false;
-    timedOut_ = false;
+    stopped_ = Stop::None;
+    stopMessage_.clear();
+    received_ = 0;
+    redirects_ = 0;
     reply_ = manager_->get(request);
+    reply_->setReadBufferSize(kReadBufferBytes);
+    connect(reply_, &QNetworkReply::metaDataChanged, this, &ZipFromUrlToTemp::checkStatedLength);
+    connect(reply_, &QNetworkReply::redirected, this, &ZipFromUrlToTemp::followRedirect);
     connect(reply_, &QNetworkReply::readyRead, this, &ZipFromUrlToTemp::readAvailable);
     connect(reply_, &QNetworkReply::finished, this, &ZipFromUrlToTemp::downloadDidFinish);
-    deadline_.start(qMax(0, int(timeoutSeconds_ * 1000)));
+    deadline_.start(milliseconds(timeoutSeconds_));
+    totalDeadline_.start(milliseconds(totalTimeLimitSeconds_));
+}
+
+bool ZipFromUrlToTemp::isRedirectAllowed(const QUrl &from, const QUrl &to)
+{
+    const QString scheme = to.scheme().toLower();
+    if (!to.isValid() || !to.userInfo().isEmpty())
+        return false;
+    if (scheme == u"https")
+        return !to.host().isEmpty();
+    return scheme == u"http" && from.scheme().compare(u"http", Qt::CaseInsensitive) == 0
+           && ProfileServer::isLoopbackHost(from.host()) && to.host().compare(from.host(), Qt::CaseInsensitive) == 0;
+}
+
+void ZipFromUrlToTemp::checkStatedLength()
+{
+    if (!reply_)
+        return;
+    const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
+    if (length.isValid() && length.toLongLong() > limits_.maxTotalBytes)
+        stop(Stop::TooLarge);
+}
+
+void ZipFromUrlToTemp::followRedirect(const QUrl &target)
+{
+    if (!reply_)
+        return;
+    const QUrl to = webUrl_.resolved(target);
+    if (++redirects_ > 1) {
+        stop(Stop::Redirect, QStringLiteral("The server redirected the download more than once."));
+        return;
+    }
+    if (!isRedirectAllowed(webUrl_, to)) {
+        stop(Stop::Redirect, QStringLiteral("The server redirected the download to %1, which is not allowed.")
+                                 .arg(to.toDisplayString(QUrl::RemoveUserInfo)));
+        return;
+    }
+    // Nothing of the redirecting answer belongs in the archive.
+    if (!output_.resize(0) || !output_.seek(0))
+        writeFailed_ = true;
+    received_ = 0;
+    Q_EMIT reply_->redirectAllowed();
+}
+
+void ZipFromUrlToTemp::stop(Stop reason, const QString &message)
+{
+    if (stopped_ != Stop::None)
+        return;
+    stopped_ = reason;
+    stopMessage_ = message;
+    if (reply_)
+        reply_->abort();
 }
 
 void ZipFromUrlToTemp::readAvailable()
 {
-    if (!reply_ || !reply_->isOpen())
+    if (!reply_ || !reply_->isOpen() || stopped_ != Stop::None)
         return;
-    // The time-out counts from the last data received.
+    // The idle time-out counts from the last data received.
     if (deadline_.isActive())
         deadline_.start();
     const QByteArray chunk = reply_->readAll();
+    received_ += chunk.size();
+    if (received_ > limits_.maxTotalBytes) {
+        stop(Stop::TooLarge);
+        return;
+    }
     if (!writeFailed_ && output_.write(chunk) != chunk.size())
         writeFailed_ = true;
 }
@@ -89,6 +162,7 @@ void ZipFromUrlToTemp::readAvailable()
 void ZipFromUrlToTemp::downloadDidFinish()
 {
     deadline_.stop();
+    totalDeadline_.stop();
     QNetworkReply *reply = reply_;
     if (!reply)
         return;
@@ -96,8 +170,21 @@ void ZipFromUrlToTemp::downloadDidFinish()
     reply_ = nullptr;
     reply->deleteLater();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (timedOut_) {
+    switch (stopped_) {
+    case Stop::None:
+        break;
+    case Stop::IdleTimeout:
         downloadDidFail(QStringLiteral("The request timed out."));
+        return;
+    case Stop::TotalTimeLimit:
+        downloadDidFail(QStringLiteral("The download took longer than %1 seconds.").arg(totalTimeLimitSeconds_));
+        return;
+    case Stop::TooLarge:
+        downloadDidFail(QStringLiteral("The download is larger than %1, the most a profile set may hold.")
+                            .arg(QLocale::c().formattedDataSize(limits_.maxTotalBytes, 0)));
+        return;
+    case Stop::Redirect:
+        downloadDidFail(stopMessage_);
         return;
     }
     // An error page is no profile set, whatever its body.
@@ -160,6 +247,7 @@ void ZipFromUrlToTemp::clearContents()
 void ZipFromUrlToTemp::abortReply()
 {
     deadline_.stop();
+    totalDeadline_.stop();
     if (QNetworkReply *reply = reply_) {
         reply_ = nullptr;
         disconnect(reply, nullptr, this, nullptr);

@@ -1,5 +1,7 @@
 #include "rulelist/CustomTableRowView.h"
 
+#include "platform/widgets/ThemeColors.h"
+
 #include <QPainter>
 
 namespace quillon {
@@ -7,16 +9,16 @@ namespace quillon {
 void CustomTableRowView::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &) const
 {
     painter->save();
-    drawBackgroundInRect(*painter, option.rect);
+    drawBackgroundInRect(*painter, option.rect, option.palette);
     if (option.state & QStyle::State_Selected)
         drawSelectionInRect(*painter, option.rect, option.palette.color(QPalette::Active, QPalette::Highlight));
     painter->restore();
 }
 
-void CustomTableRowView::drawBackgroundInRect(QPainter &painter, const QRectF &rect)
+void CustomTableRowView::drawBackgroundInRect(QPainter &painter, const QRectF &rect, const QPalette &palette)
 {
-    painter.fillRect(rect, Qt::white);
-    painter.setPen(QPen(QColor(211, 211, 211), kLineWidth));
+    painter.fillRect(rect, ThemeColors::viewBackground(palette));
+    painter.setPen(QPen(ThemeColors::rowFrame(palette), kLineWidth));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(rect.adjusted(kInset, kInset, -kInset, -kInset));
 }

@@ -16,6 +16,9 @@ ResponsiveNSStepperTableView::ResponsiveNSStepperTableView(QWidget *parent) : My
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFocusPolicy(Qt::StrongFocus);
+    // Tab belongs to the editors in the rows: it moves the focus to the next
+    // control instead of moving the current row.
+    setTabKeyNavigation(false);
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->hide();

@@ -6,7 +6,8 @@ namespace quillon {
 
 // The rule table. Delete and Backspace post the delete-key notification
 // with the table as object; a right-click opens the context menu without
-// changing the selection; controls inside a row take the first click.
+// changing the selection; controls inside a row take the first click; Tab
+// moves the focus between controls, never the current row.
 class ResponsiveNSStepperTableView : public MyCustomTableView
 {
     Q_OBJECT

@@ -1,8 +1,10 @@
 #include "rulelist/RuleTableCellView.h"
 
 #include "mainwindow/JNTextView.h"
+#include "platform/widgets/ThemeColors.h"
 #include "rulelist/MetaTokenMenu.h"
 #include "rulelist/RuleOptionBinder.h"
+#include "util/widgets/CutTextToolTips.h"
 
 #include <QAction>
 #include <QCursor>
@@ -24,7 +26,6 @@ namespace quillon {
 namespace {
 
 constexpr int kHeaderButtonSize = 21;
-const QColor kDisabledFill(220, 220, 220);
 
 } // namespace
 
@@ -60,6 +61,9 @@ RuleTableCellView::RuleTableCellView(QWidget *parent) : QWidget(parent), d_(std:
     d_->ruleResultLabel->setTextFormat(Qt::PlainText);
     // A long result must not widen the row.
     d_->ruleResultLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // A long name or result shows whole in its tooltip.
+    CutTextToolTips::installOnLabel(d_->ruleNameLabel);
+    CutTextToolTips::installOnLabel(d_->ruleResultLabel);
     d_->deleteRuleBtn = new QToolButton(d_->header);
     d_->deleteRuleBtn->setAutoRaise(true);
     d_->deleteRuleBtn->setIcon(
@@ -216,7 +220,7 @@ void RuleTableCellView::paintEvent(QPaintEvent *event)
 {
     if (!d_->disclosureBtn->isEnabled()) {
         QPainter painter(this);
-        painter.fillRect(event->rect(), kDisabledFill);
+        painter.fillRect(event->rect(), ThemeColors::disabledFill(palette()));
     }
     QWidget::paintEvent(event);
 }

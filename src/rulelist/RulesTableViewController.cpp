@@ -239,8 +239,19 @@ void RulesTableViewController::updateFilenames()
     if (!files)
         return;
     inPass_ = true;
-    totalRenamingErrors_ = PreviewPass::run(files->mutableFiles(), rules_);
+    passCancel_.store(false);
+    const qint64 errors = PreviewPass::run(files->mutableFiles(), rules_, &passCancel_);
     inPass_ = false;
+    if (passCancel_.load()) {
+        if (passHeldBack_ && !holdPassBack()) {
+            runPassWithLabels();
+            return;
+        }
+        files->updateFiles();
+        renameButtonEnabled(false);
+        return;
+    }
+    totalRenamingErrors_ = errors;
     for (int row = 0; row < rules_.size(); ++row) {
         if (RuleTableCellView *view = viewAtRow(row))
             view->passDidFinish();
@@ -293,6 +304,8 @@ bool RulesTableViewController::holdPassBack()
         return true;
     // A worker owns the list (or a pass is under way): one pass follows.
     if (inPass_ || (filesTableViewController_ && filesTableViewController_->isFilesListOwnedByWorker())) {
+        if (inPass_)
+            cancelPass();   // what it computes is already out of date
         passHeldBack_ = true;
         return true;
     }
@@ -401,6 +414,30 @@ void RulesTableViewController::renameSelectedRow()
     renameRuleAtIndex(clickedRow_);
 }
 
+QList<int> RulesTableViewController::rowsForClickedRow() const
+{
+    // A right-click outside the selection means the rule under the pointer.
+    const QList<int> selected = selectedRows();
+    if (clickedRow_ < 0 || clickedRow_ >= rules_.size() || selected.contains(clickedRow_))
+        return selected;
+    return {clickedRow_};
+}
+
+void RulesTableViewController::disableSelectedRows()
+{
+    enableDisableRows(rowsForClickedRow(), false);
+}
+
+void RulesTableViewController::enableSelectedRows()
+{
+    enableDisableRows(rowsForClickedRow(), true);
+}
+
+void RulesTableViewController::deleteSelectedRow()
+{
+    removeRows(rowsForClickedRow());
+}
+
 void RulesTableViewController::renameRuleAtIndex(qint64 index)
 {
     if (index < 0 || index >= rules_.size())
@@ -417,7 +454,11 @@ void RulesTableViewController::renameRuleAtIndex(qint64 index)
 
 void RulesTableViewController::enableDisableSelectedRow(bool enabled)
 {
-    const QList<int> rows = selectedRows();
+    enableDisableRows(selectedRows(), enabled);
+}
+
+void RulesTableViewController::enableDisableRows(const QList<int> &rows, bool enabled)
+{
     for (int row : rows) {
         RenamingRule &rule = *rules_[row];
         rule.setEnabled(enabled);

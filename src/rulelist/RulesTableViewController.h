@@ -18,6 +18,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -101,6 +102,11 @@ public:
     // A change arrived while a worker owned the file list; one pass follows
     // its release.
     bool isPassHeldBack() const { return passHeldBack_; }
+    // Stops the pass under way at its next check, a script inside its run
+    // included; safe from any thread. The items it did not reach keep what
+    // they had, and Rename stays off until a pass runs to its end. A change
+    // that arrives during a pass cancels it and runs a new one.
+    void cancelPass() { passCancel_.store(true); }
 
     // Row actions.
     void disclosureBtnClicked(RuleTableCellView *view);
@@ -108,11 +114,14 @@ public:
     void verifyAppleScriptBtnClicked(RuleTableCellView *view);
 
     // Context menu: filled for the clicked row (-1: none, the menu stays empty).
+    // Rename acts on the clicked row; Disable, Enable and Delete on the
+    // selection when the clicked row is part of it, else on the clicked row
+    // alone. The selection is left as it is.
     void menuNeedsUpdate(QMenu *menu, int clickedRow);
     void renameSelectedRow();
-    void deleteSelectedRow() { deleteSelected(); }
-    void disableSelectedRows() { enableDisableSelectedRow(false); }
-    void enableSelectedRows() { enableDisableSelectedRow(true); }
+    void deleteSelectedRow();
+    void disableSelectedRows();
+    void enableSelectedRows();
 
     // Presets (RulesTableViewControllerPresets.cpp).
     void addPresetsToPresetsMenu();
@@ -156,6 +165,10 @@ public:
     // Sharing a profile (RulesTableViewControllerSharing.cpp): asks for the
     // address, then posts the row's rule on the overlay's worker thread.
     void shareProfileRegExAppleScriptBtnClicked(QAbstractButton *sender);
+    // The worker's argument: the rule, the address and, archived on the
+    // calling (main) thread, the rule's profile bytes and name.
+    static QVariantMap shareArguments(const RenamingRulePtr &rule, const QString &email);
+    // The worker; it changes the overlay only through the main queue.
     void shareProfileRegExAppleScript(const QVariantMap &arguments);
     // Seconds the share's POST may take (10).
     void setShareTimeout(double seconds) { shareTimeout_ = seconds; }
@@ -197,6 +210,9 @@ private:
     void reloadRowView(int row);
     void removeRows(QList<int> rows);
     void showContextMenu(int row, const QPoint &globalPos);
+    // The rows a context-menu action takes (see menuNeedsUpdate).
+    QList<int> rowsForClickedRow() const;
+    void enableDisableRows(const QList<int> &rows, bool enabled);
     QWidget *windowForModals() const;
     void connectProfileButtons(RuleTableCellView *view);
     QWidget *overlayHost() const;
@@ -223,6 +239,7 @@ private:
     int clickedRow_ = -1;
     bool passHeldBack_ = false;
     bool inPass_ = false;
+    std::atomic<bool> passCancel_{false};
     bool tearingDown_ = false;
     double shareTimeout_ = 10.0;
 };

@@ -74,13 +74,18 @@ void RulesTableViewController::shareProfileRegExAppleScriptBtnClicked(QAbstractB
     hud->setDelegate(this);
     hud->setMinSize(QSize(160, 160));
     progressHud_ = hud;
+    const QVariantMap arguments = shareArguments(rule, *email);
+    hud->showWhileExecuting([this, arguments] { shareProfileRegExAppleScript(arguments); }, true);
+}
+
+QVariantMap RulesTableViewController::shareArguments(const RenamingRulePtr &rule, const QString &email)
+{
     // Archived here, on the main thread, as for a save: the worker never
     // reads the live rule, whose run status a pass may still write.
-    const QVariantMap arguments{{kRuleKey, QVariant::fromValue(KeyedCodingPtr(rule))},
-                                {kEmailKey, *email},
-                                {kPayloadKey, RuleProfile::archivedDataWithRule(rule)},
-                                {kRuleNameKey, rule->name()}};
-    hud->showWhileExecuting([this, arguments] { shareProfileRegExAppleScript(arguments); }, true);
+    return {{kRuleKey, QVariant::fromValue(KeyedCodingPtr(rule))},
+            {kEmailKey, email},
+            {kPayloadKey, RuleProfile::archivedDataWithRule(rule)},
+            {kRuleNameKey, rule->name()}};
 }
 
 // Runs on the overlay's worker thread; reaches the main thread only through
@@ -111,12 +116,20 @@ void RulesTableViewController::shareProfileRegExAppleScript(const QVariantMap &a
             network.syncPostUrl(ProfileServer::urlForPath(*base, info.sharePath).toString(), payload,
                                 ruleName + u'.' + info.extension, fields, shareTimeout_);
         if (result.isSuccess()) {
-            if (hud) {
-                hud->setCustomImage(QIcon(QStringLiteral(":/images/HUDCheckmark.svg")).pixmap(37, 37).toImage());
-                hud->setMode(ProgressOverlay::Mode::CustomView);
-                hud->setLabelText(QStringLiteral("Thank you!"));
-                hud->setDetailsLabelText(QStringLiteral("Shared successfully"));
-            }
+            // The check mark is drawn through a pixmap, which belongs to
+            // the main thread.
+            QMetaObject::invokeMethod(
+                this,
+                [hud] {
+                    if (!hud)
+                        return;
+                    hud->setCustomImage(
+                        QIcon(QStringLiteral(":/images/HUDCheckmark.svg")).pixmap(37, 37).toImage());
+                    hud->setMode(ProgressOverlay::Mode::CustomView);
+                    hud->setLabelText(QStringLiteral("Thank you!"));
+                    hud->setDetailsLabelText(QStringLiteral("Shared successfully"));
+                },
+                Qt::QueuedConnection);
             QThread::msleep(kConfirmationMs);
         } else {
             failure = result.errorString ? QStringLiteral("%1\n\nReason: %2").arg(kShareFailed, *result.errorString)

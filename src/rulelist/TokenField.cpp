@@ -33,6 +33,8 @@ constexpr int kMinEditorWidth = 60;
 
 const QColor kTokenFill(217, 231, 248);
 const QColor kTokenBorder(143, 170, 214);
+// The capsule's fill is light under every theme, so its text is always dark.
+const QColor kTokenText(0, 0, 0);
 
 bool isLineBreak(QChar c)
 {
@@ -512,7 +514,10 @@ void TokenField::paintToken(QPainter &painter, const QRect &rect, int index, boo
     } else if (selected) {
         painter.fillRect(rect, palette().color(QPalette::Highlight));
     }
-    painter.setPen(selected ? palette().color(QPalette::HighlightedText) : palette().color(QPalette::Text));
+    if (selected)
+        painter.setPen(palette().color(QPalette::HighlightedText));
+    else
+        painter.setPen(rounded ? kTokenText : palette().color(QPalette::Text));
     painter.setFont(font());
     const QRect textRect = rect.adjusted(padding, 0, -padding, 0);
     const QFontMetrics metrics = fontMetrics();

@@ -25,6 +25,7 @@ namespace {
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 std::atomic<bool> perComponentWalk{false};
+std::atomic<ModeCall> modeCall{nullptr};
 
 QByteArray native(const QString &path)
 {
@@ -178,6 +179,18 @@ int removeFolderTree(int baseFd, const QByteArray &name)
     return ::unlinkat(baseFd, name.constData(), AT_REMOVEDIR) == 0 ? 0 : errno;
 }
 
+// Sets the mode of an item the copy has just created. Where the file system
+// keeps no permissions (a FUSE vfat mount answers ENOSYS, an in-kernel one
+// EPERM) the item keeps what it has.
+int setModeOfNewItem(int fd, mode_t mode)
+{
+    const ModeCall call = modeCall;
+    const int error = call ? call(fd, mode) : (::fchmod(fd, mode) == 0 ? 0 : errno);
+    if (error == ENOSYS || error == EOPNOTSUPP || error == EPERM)
+        return 0;
+    return error;
+}
+
 int writeAll(int fd, const char *data, qint64 size)
 {
     while (size > 0) {
@@ -211,8 +224,8 @@ int copyFileAt(const QString &source, int dirFd, const QByteArray &name, mode_t 
         if (const int error = writeAll(out.get(), buffer.constData(), n))
             return error;
     }
-    if (::fchmod(out.get(), mode) != 0)
-        return errno;
+    if (const int error = setModeOfNewItem(out.get(), mode))
+        return error;
     // A delayed write error shows only when the file is closed.
     const int fd = out.get();
     out.release();
@@ -235,6 +248,11 @@ bool entryExists(const QString &path)
 void setPerComponentWalkForTesting(bool perComponent)
 {
     perComponentWalk = perComponent;
+}
+
+void setModeCallForTesting(ModeCall call)
+{
+    modeCall = call;
 }
 
 int openFolderBeneath(int rootFd, const QString &relative)
@@ -316,7 +334,7 @@ int copyTreeAt(const QString &source, int dirFd, const QByteArray &name)
         if (const int error = copyTreeAt(source + u'/' + child, folder.get(), native(child)))
             return error;
     }
-    return ::fchmod(folder.get(), folderMode) == 0 ? 0 : errno;
+    return setModeOfNewItem(folder.get(), folderMode);
 }
 
 QByteArray makeUniqueFolderAt(int dirFd, const QByteArray &prefix)

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <sys/types.h>
+
 // Low-level tree operations behind KVFileUtil. They do no permission checks
 // of their own: callers decide what may be touched.
 namespace quillon::filetree {
@@ -26,8 +28,13 @@ int removeAt(int dirFd, const QByteArray &name);
 
 // Copies a file, a link (as a link) or a folder tree to `name` inside the
 // open folder `dirFd`; nothing may be at that name. The source may be a Qt
-// resource path. Returns 0 or an errno.
+// resource path. Returns 0 or an errno. On a file system that keeps no
+// permissions the copies keep the modes it gives them.
 int copyTreeAt(const QString &source, int dirFd, const QByteArray &name);
+// Stands in for fchmod (answering 0 or an errno) in the copies, so tests
+// can play such a file system; nullptr restores the system's.
+using ModeCall = int (*)(int fd, mode_t mode);
+void setModeCallForTesting(ModeCall call);
 
 // Creates a new folder "<prefix><6 letters and digits>" with mode 0700 in
 // the open folder `dirFd`; returns its name or an empty array.

@@ -2,6 +2,7 @@
 
 #include "platform/PathUtil.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
@@ -60,6 +61,12 @@ void KVBundle::setResourcesDirectory(const QString &path)
 {
     QMutexLocker lock(&resourcesMutex());
     resourcesOverride() = path;
+}
+
+QString KVBundle::resourcesDirectoryFor(const QString &programFolder)
+{
+    const QString path = QDir::cleanPath(QDir(programFolder).filePath(QStringLiteral("../share/quillon")));
+    return QFileInfo(path).isDir() ? path : QString();
 }
 
 QString KVBundle::pathForDirectory(const QString &relativePath)

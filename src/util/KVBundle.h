@@ -22,6 +22,10 @@ public:
     // Points the resources somewhere else (an installed share folder, tests).
     // An empty path restores the default.
     static void setResourcesDirectory(const QString &path);
+    // The resources of a program in programFolder: ../share/quillon, where
+    // both the build tree and an installation keep them; a null string when
+    // there is no such folder.
+    static QString resourcesDirectoryFor(const QString &programFolder);
 
     // The resource folder with the relative path appended.
     static QString pathForDirectory(const QString &relativePath);

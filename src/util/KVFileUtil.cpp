@@ -323,20 +323,27 @@ bool KVFileUtil::removeDirectoryOrFile(const QString &path)
     return true;
 }
 
-std::optional<qint64> KVFileUtil::readDirectoryVersion(const QString &folderPath)
+std::optional<qint64> KVFileUtil::readDirectoryVersion(const QString &folderPath, QString *problem)
 {
-    QFile file(path::appendingPathComponent(folderPath, u"KVInfo.plist"));
-    if (!file.open(QIODevice::ReadOnly))
+    const auto none = [problem](const char *why) {
+        if (problem)
+            *problem = QString::fromLatin1(why);
         return std::nullopt;
+    };
+    QFile file(path::appendingPathComponent(folderPath, u"KVInfo.plist"));
+    if (!file.exists())
+        return none("there is no KVInfo.plist");
+    if (!file.open(QIODevice::ReadOnly))
+        return none("KVInfo.plist cannot be read");
     constexpr qint64 kMaxSize = 1 << 20;
     const QByteArray data = file.read(kMaxSize);
     if (data.isEmpty())
-        return std::nullopt;
+        return none("KVInfo.plist cannot be read");
 
     plist_t root = nullptr;
     plist_from_memory(data.constData(), uint32_t(data.size()), &root);
     if (!root)
-        return std::nullopt;
+        return none("KVInfo.plist cannot be read");
     std::optional<qint64> version;
     if (plist_get_node_type(root) == PLIST_DICT) {
         plist_t node = plist_dict_get_item(root, "directoryVersion");
@@ -347,6 +354,8 @@ std::optional<qint64> KVFileUtil::readDirectoryVersion(const QString &folderPath
         }
     }
     plist_free(root);
+    if (!version)
+        return none("KVInfo.plist holds no directoryVersion");
     return version;
 }
 

@@ -76,8 +76,9 @@ public:
     static bool removeDirectoryOrFile(const QString &path);
 
     // "directoryVersion" of the folder's "KVInfo.plist" (an integer), or
-    // nothing when the file is missing, unreadable or lacks the key.
-    static std::optional<qint64> readDirectoryVersion(const QString &folderPath);
+    // nothing when the file is missing, unreadable or lacks the key; then
+    // `problem`, when given, says which.
+    static std::optional<qint64> readDirectoryVersion(const QString &folderPath, QString *problem = nullptr);
 
     // Installs the source folder over the destination when the destination
     // has no version or a lower one (a source without version counts 0).

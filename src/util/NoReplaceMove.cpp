@@ -37,30 +37,25 @@ int moveFolderWithoutFlag(int fromDir, const char *from, int toDir, const char *
 {
     if (::mkdirat(toDir, to, 0700) != 0)
         return errno;
-    {
-        // Held open, the placeholder keeps its inode number: nothing made in
-        // its place can pass for it.
-        const UniqueFd pin(::openat(toDir, to, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        struct stat placeholder;
-        if (!pin.isValid() || ::fstat(pin.get(), &placeholder) != 0)
-            return errno;
-        if (calls.rename(fromDir, from, toDir, to) == 0)
-            return 0;
-        removeIfStillOurs(toDir, to, placeholder, AT_REMOVEDIR);
-    }
-
-    // Some file systems refuse every rename over a folder, even an empty one
-    // (a FUSE vfat mount does). Fall back to a plain rename onto the name,
-    // checked to be free just before. Should something take the name in
-    // between, a folder's rename can at worst replace an empty folder: it
-    // fails on a file and on a folder with contents. Where the first rename
-    // failed for another reason, this one fails the same way.
-    struct stat existing;
-    if (::fstatat(toDir, to, &existing, AT_SYMLINK_NOFOLLOW) == 0)
-        return EEXIST;
-    if (errno != ENOENT)
+    // Held open, the placeholder keeps its inode number: nothing made in
+    // its place can pass for it.
+    const UniqueFd pin(::openat(toDir, to, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat placeholder;
+    if (!pin.isValid() || ::fstat(pin.get(), &placeholder) != 0)
         return errno;
-    return calls.rename(fromDir, from, toDir, to);
+    const int error = calls.rename(fromDir, from, toDir, to);
+    if (error == 0)
+        return 0;
+    if (!stillThere(toDir, to, placeholder)) {
+        struct stat taken;
+        return ::fstatat(toDir, to, &taken, AT_SYMLINK_NOFOLLOW) == 0 ? EEXIST : error;
+    }
+    ::unlinkat(toDir, to, AT_REMOVEDIR);
+    // Some file systems refuse every rename over a folder, even an empty one
+    // (a FUSE vfat mount does). A plain rename is never tried instead.
+    if (error == EPERM || error == EEXIST || error == ENOTEMPTY)
+        return kFolderMoveUnsafe;
+    return error;
 }
 
 int moveFileWithoutFlag(int fromDir, const char *from, int toDir, const char *to, const struct stat &source,
@@ -68,11 +63,28 @@ int moveFileWithoutFlag(int fromDir, const char *from, int toDir, const char *to
 {
     const int linkError = calls.link(fromDir, from, toDir, to);
     if (linkError == 0) {
-        if (::unlinkat(fromDir, from, 0) == 0)
-            return 0;
-        const int error = errno;
-        removeIfStillOurs(toDir, to, source, 0);
-        return error;
+        struct stat linked;
+        if (::fstatat(toDir, to, &linked, AT_SYMLINK_NOFOLLOW) != 0)
+            return errno;
+        // The old name goes only while it still holds the file we linked.
+        if (stillThere(fromDir, from, linked)) {
+            // Either way the new name is a second name of the item at the
+            // old one, so dropping it loses nothing.
+            if (!sameItem(linked, source)) {
+                removeIfStillOurs(toDir, to, linked, 0);
+                return ESTALE;
+            }
+            if (::unlinkat(fromDir, from, 0) == 0)
+                return 0;
+            const int error = errno;
+            removeIfStillOurs(toDir, to, linked, 0);
+            return error;
+        }
+        // Another item took the old name after the link. The new name stays
+        // unless the linked file has a name besides it.
+        if (linked.st_nlink > 1)
+            removeIfStillOurs(toDir, to, linked, 0);
+        return ESTALE;
     }
     // EPERM: no hard links on this file system, or links to files of other
     // users are forbidden (protected_hardlinks).

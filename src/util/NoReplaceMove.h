@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <functional>
 
@@ -25,12 +26,19 @@ struct NoReplaceMoveCalls
     static const NoReplaceMoveCalls &system();
 };
 
+// The answer for a folder that the file system will not move onto its
+// placeholder. The folder stays where it is: a plain rename is all that is
+// left, and on some file systems (a FUSE vfat mount) that drops everything
+// inside the folder.
+inline constexpr int kFolderMoveUnsafe = EOPNOTSUPP;
+
 // The same without the flag: a file is hard-linked to the destination and
-// then unlinked (or, where the file system has no hard links, the
-// destination name is reserved with an exclusive create first); a folder
-// reserves the destination with mkdir. rename then replaces at most its own
-// empty placeholder, and a placeholder is deleted again only while it is
-// still the one made here.
+// then unlinked, once the old name is seen to still hold the linked file
+// (or, where the file system has no hard links, the destination name is
+// reserved with an exclusive create first); a folder reserves the
+// destination with mkdir. rename then replaces at most its own empty
+// placeholder, and a placeholder is deleted again only while it is still
+// the one made here. ESTALE: another item took the old name meanwhile.
 int moveNoReplaceWithoutFlag(const QByteArray &from, const QByteArray &to,
                              const NoReplaceMoveCalls &calls = NoReplaceMoveCalls::system());
 int moveNoReplaceWithoutFlagAt(int fromDir, const QByteArray &from, int toDir, const QByteArray &to,

@@ -6,12 +6,16 @@
 
 namespace quillon {
 
+struct NoReplaceMoveCalls;
+
 // Stand-ins for tests: a file system without an atomic exchange, and
-// another process acting between the two renames that replace it.
+// another process acting between the two renames that replace it; with
+// `moveCalls`, one without the no-replace flag whose calls they are.
 struct StagedPlacementHooks
 {
     bool withoutExchange = false;
     std::function<void()> afterOldMovedAside;
+    const NoReplaceMoveCalls *moveCalls = nullptr;
 };
 
 // Puts a finished copy, "new" inside a staging folder beside the

@@ -8,6 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
+#include <atomic>
+#include <chrono>
+#include <limits>
+#include <thread>
+
 using namespace quillon;
 using namespace quillon::testing;
 
@@ -240,5 +247,40 @@ TEST(AppleScriptRule, PreviewPassGivesEmptyNameForNonText)
     PreviewPass::run(files, {rule}, u"-"_qs);
     EXPECT_EQ(files[0]->lastRuleResults().last(), u"new-a.txt"_qs);
     EXPECT_EQ(files[1]->renamingState(), RenamingState::SkippedEmptyName);
+    EXPECT_EQ(rule->lastErrorStatus(), 0);
+}
+
+// Cancelling the pass stops a script inside its run, where neither its steps
+// nor its time would end it for an hour.
+TEST(AppleScriptRule, PassCancelStopsARunningScript)
+{
+    TempTree tree;
+    FileList files{File::fromPath(tree.file(u"a.txt"_qs), false), File::fromPath(tree.file(u"b.txt"_qs), false)};
+    auto rule = std::make_shared<RenamingRuleAppleScript>();
+    applescript::ScriptLimits limits;
+    limits.maxSteps = std::numeric_limits<std::int64_t>::max();
+    limits.maxCpuTime = std::chrono::hours(1);
+    rule->setScriptLimits(limits);
+    rule->setAppleScriptCode(u"repeat\nend repeat"_qs);
+
+    std::atomic<bool> cancel{false};
+    QElapsedTimer timer;
+    timer.start();
+    std::thread canceller([&cancel] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        cancel = true;
+    });
+    const qint64 errors = PreviewPass::run(files, {rule}, u"-"_qs, &cancel);
+    canceller.join();
+    EXPECT_LT(timer.elapsed(), 30000);   // hang guard only
+    EXPECT_EQ(errors, 0);
+    EXPECT_EQ(rule->lastErrorStatus(), -1);   // a cancel is no error of the script
+    for (const FilePtr &f : files)
+        EXPECT_TRUE(f->lastRuleResults().isEmpty());
+    EXPECT_EQ(rule->passCancelFlag(), nullptr);
+
+    rule->setAppleScriptCode(u"set ruleResult to \"x-\" & alteredFileName"_qs);
+    PreviewPass::run(files, {rule}, u"-"_qs);
+    EXPECT_EQ(files[1]->lastRuleResults().last(), u"x-b.txt"_qs);
     EXPECT_EQ(rule->lastErrorStatus(), 0);
 }

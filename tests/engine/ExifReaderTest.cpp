@@ -206,6 +206,11 @@ TEST_F(ExifTest, FormatsAndValueForms)
         {"entry value outside the data", [](TiffBuilder &t) { t.pointing(TiffBuilder::Ifd0, 0x010F, 2, 64, 0xFFFFFFF0u); }, "Manufacturer", ""},
         {"text ends at zero", [](TiffBuilder &t) { t.raw(TiffBuilder::Ifd0, 0x010F, 2, 8, QByteArray("Ni\0kon\0\0", 8)); }, "Manufacturer", "Ni"},
         {"Latin-1 text", [](TiffBuilder &t) { t.ascii(TiffBuilder::Ifd0, 0x8298, "\xA9 Me"); }, "Image copyright", "\u00A9 Me"},
+        // Padding blanks go; those before and inside the text stay.
+        {"padded text", [](TiffBuilder &t) { t.ascii(TiffBuilder::Ifd0, 0x0131, "FinePix E500   "); }, "Software", "FinePix E500"},
+        {"blanks, zero, blanks", [](TiffBuilder &t) { t.raw(TiffBuilder::Ifd0, 0x010F, 2, 10, QByteArray("FUJI  \0  \0", 10)); }, "Manufacturer", "FUJI"},
+        {"inner blanks", [](TiffBuilder &t) { t.ascii(TiffBuilder::Ifd0, 0x8298, " (c)  Me\t "); }, "Image copyright", " (c)  Me"},
+        {"blanks only", [](TiffBuilder &t) { t.ascii(TiffBuilder::Exif, 0xA434, "    "); }, "Lens model", ""},
     };
     expectTokenTexts(false, cases);
 }

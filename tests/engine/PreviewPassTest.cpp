@@ -1,10 +1,14 @@
 #include "engine/PreviewPass.h"
+#include "engine/PathExistence.h"
+#include "engine/RuleRegistry.h"
 #include "platform/PathUtil.h"
+#include "support/RuleCases.h"
 #include "support/TempTree.h"
 #include "support/TestRules.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -105,6 +109,39 @@ TEST(PreviewPass, ExtensionIsSetAsideOnlyWhereTheRuleAsks)
     EXPECT_EQ(one[0]->destinationPath(), tree.path(u"b.png.txt"_qs));
 }
 
+TEST(PreviewPass, RulesInARowThatSetTheExtensionAsideShareOneSplit)
+{
+    // A rule that leaves ".jpg" must not make it a hidden name without an
+    // extension for the next rule.
+    auto rule = [](const char *className, QList<OptionValue> options) {
+        RenamingRulePtr made = RuleRegistry::shared().create(QString::fromLatin1(className));
+        setOptions(*made, options);
+        return made;
+    };
+    const RenamingRulePtr removePhoto = rule("RenamingRuleRemoveText", {{"removeTextRemovedText", tokenText(u"photo")}});
+    const RenamingRulePtr addX = rule("RenamingRuleAddText", {{"addTextInsertText", tokenText(u"X")}});
+    const RenamingRulePtr addXWhole = rule(
+        "RenamingRuleAddText", {{"addTextInsertText", tokenText(u"X")}, {"addTextIgnoreFileExtensionCheckBox", no()}});
+    const RenamingRulePtr addY = rule("RenamingRuleAddText", {{"addTextInsertText", tokenText(u"Y")}});
+    struct Case {
+        RuleList rules;
+        QStringList results;
+    };
+    const Case cases[] = {
+        {{removePhoto, addX}, {u"photo.jpg"_qs, u".jpg"_qs, u"X.jpg"_qs}},
+        // A rule that takes the whole name ends the run; the next one splits
+        // what it gets.
+        {{removePhoto, addXWhole, addY}, {u"photo.jpg"_qs, u".jpg"_qs, u".jpgX"_qs, u".jpgXY"_qs}},
+    };
+    for (const Case &c : cases) {
+        TempTree tree;
+        FileList files{File::fromPath(tree.file(u"photo.jpg"_qs), false)};
+        PreviewPass::run(files, c.rules, kDash);
+        EXPECT_EQ(files[0]->lastRuleResults(), c.results);
+        EXPECT_EQ(files[0]->destinationPath(), tree.path(c.results.last()));
+    }
+}
+
 TEST(PreviewPass, DuplicatesAndSwaps)
 {
     TempTree tree;
@@ -127,14 +164,92 @@ TEST(PreviewPass, DuplicatesAndSwaps)
     EXPECT_EQ(errors, 3);
 }
 
+namespace {
+
+// Few items get a stat each, many are answered from one listing.
+constexpr int kItemCounts[] = {1, 40};
+
+// Items f0.txt, f1.txt, ... in the tree's root.
+FileList numberedItems(TempTree &tree, int count)
+{
+    FileList files;
+    for (int i = 0; i < count; ++i)
+        files.append(File::fromPath(tree.file(QStringLiteral("f%1.txt").arg(i)), false));
+    return files;
+}
+
+// Renames f0 to `first` and every other item to itself with "-n".
+RenamingRulePtr firstItemTo(const QString &first)
+{
+    return std::make_shared<FunctionRule>([first](const QString &name, const File &, const FileList &) {
+        return name == u"f0" ? first : name + u"-n"_qs;
+    });
+}
+
+} // namespace
+
 TEST(PreviewPass, CaseOnlyDestinationThatIsAnotherFileExists)
 {
     // On a case-sensitive volume "A.txt" can be a different file from "a.txt".
-    TempTree tree;
-    tree.file(u"A.txt"_qs, "other");
-    FileList files{File::fromPath(tree.file(u"a.txt"_qs, "mine"), false)};
-    PreviewPass::run(files, {constantRule(u"A"_qs)}, kDash);
-    EXPECT_EQ(files[0]->renamingState(), RenamingState::SkippedExists);
+    for (int count : kItemCounts) {
+        SCOPED_TRACE(count);
+        TempTree tree;
+        tree.file(u"F0.txt"_qs, "other");
+        FileList files = numberedItems(tree, count);
+        PreviewPass::run(files, {firstItemTo(u"F0"_qs)}, kDash);
+        EXPECT_EQ(files[0]->renamingState(), RenamingState::SkippedExists);
+    }
+}
+
+namespace {
+
+// Stands in for a folder whose file system ignores letter case: every
+// single-path test finds a name in any case.
+class IgnoringCaseDisk
+{
+public:
+    IgnoringCaseDisk()
+    {
+        hooks_.exists = [](const QString &path) {
+            const QFileInfo info(path);
+            const QStringList entries = QDir(info.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+            return entries.contains(info.fileName(), Qt::CaseInsensitive);
+        };
+        PathExistence::setHooksForTesting(&hooks_);
+    }
+    ~IgnoringCaseDisk() { PathExistence::setHooksForTesting(nullptr); }
+
+private:
+    PathExistenceHooks hooks_;
+};
+
+} // namespace
+
+TEST(PreviewPass, FolderThatIgnoresCase)
+{
+    struct Case {
+        const char16_t *newName;
+        RenamingState state;
+    };
+    const Case cases[] = {
+        {u"taken", RenamingState::SkippedExists}, // Taken.txt is there
+        {u"F1", RenamingState::SkippedExists},    // another item in other letters
+        {u"F0", RenamingState::Ready},            // the item itself in other letters
+        {u"free", RenamingState::Ready},
+    };
+    for (int count : kItemCounts) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(QStringLiteral("%1 items, %2").arg(count).arg(QString::fromUtf16(c.newName)).toStdString());
+            TempTree tree;
+            tree.file(u"Taken.txt"_qs);
+            tree.file(u"f1.txt"_qs);
+            FileList files = numberedItems(tree, count);
+            IgnoringCaseDisk disk;
+            PreviewPass::run(files, {firstItemTo(QString::fromUtf16(c.newName))}, kDash);
+            ASSERT_EQ(files.size(), count);
+            EXPECT_EQ(files[0]->renamingState(), c.state);
+        }
+    }
 }
 
 TEST(PreviewPass, GoneItemsLeaveAfterTheRulesSawThem)

@@ -1,9 +1,11 @@
 #include "history/BatchItems.h"
 #include "history/HookedRenameWorker.h"
 #include "history/RenameBatch.h"
+#include "history/TestVfs.h"
 #include "history/UndoManager.h"
 #include "platform/UserDefaults.h"
 #include "support/TempTree.h"
+#include "support/VfatMoves.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +50,16 @@ protected:
             files.append(listedItem(tree.file(QStringLiteral("%1.txt").arg(name), name),
                                     QStringLiteral("%1-new.txt").arg(name)));
         return files;
+    }
+
+    // A second store over the file reads the rows and writes beside the first.
+    void expectAnotherStoreShares(qsizetype rows)
+    {
+        UndoManager other;
+        ASSERT_TRUE(other.dbInit(dbPath));
+        EXPECT_EQ(other.allRecords().size(), rows);
+        EXPECT_TRUE(other.addRecordWithOldFilename(QStringLiteral("/t/x"), QStringLiteral("/t/y"), 1, false));
+        EXPECT_EQ(store.allRecords().size(), rows + 1);
     }
 
     TempTree tree;
@@ -359,11 +371,90 @@ TEST_F(RenameBatchTest, EachRowIsCommittedAtOnceAndTheStoreIsFreeAfterTheBatch)
     FileList rest = files.mid(2);
     RenameWorker worker(store);
     RenameBatch::renamePossibleFilesOrFolders(rest, worker, cancel);
-    UndoManager other;
-    ASSERT_TRUE(other.dbInit(dbPath));
-    EXPECT_EQ(other.allRecords().size(), 5);
-    EXPECT_TRUE(other.addRecordWithOldFilename(QStringLiteral("/t/x"), QStringLiteral("/t/y"), 1, false));
-    EXPECT_EQ(store.allRecords().size(), 6);
+    expectAnotherStoreShares(5);
+}
+
+// The store of the fixture is made from the template through the test VFS.
+class DurableHistoryTest : public RenameBatchTest
+{
+protected:
+    void TearDown() override
+    {
+        store.dbClose();
+        RenameBatchTest::TearDown();
+    }
+
+    TestVfs vfs;
+};
+
+TEST_F(DurableHistoryTest, RowsAreSyncedOnceBeforeTheBatchReports)
+{
+    const FileList files = fiveReadyFiles();
+    int afterLastItem = -1;
+    int atReport = -1;
+    const BatchProgress progress = [&](BatchStep step, float) {
+        if (step == BatchStep::ItemDone)
+            afterLastItem = vfs.logSyncs;
+        else if (step == BatchStep::GeneratingReport)
+            atReport = vfs.logSyncs;
+    };
+    RenameWorker worker(store);
+    const RenameBatch::Outcome outcome = RenameBatch::renamePossibleFilesOrFolders(files, worker, cancel, progress);
+    EXPECT_FALSE(outcome.historyWriteFailed);
+    EXPECT_EQ(atReport - afterLastItem, 1);
+    EXPECT_EQ(vfs.logSyncs, atReport);
+    EXPECT_EQ(store.allRecords().size(), 5);
+}
+
+TEST_F(DurableHistoryTest, AnotherStoreInTheProcessSeesTheRowsOfABatchThatMetAFullDisk)
+{
+    const FileList files = fiveReadyFiles();
+    HookedRenameWorker worker(store);
+    worker.beforeMove = [&](int move, const QString &, const QString &) {
+        if (move == 4)
+            vfs.diskFull = true;
+    };
+    const RenameBatch::Outcome outcome = RenameBatch::renamePossibleFilesOrFolders(files, worker, cancel);
+    vfs.diskFull = false;
+    EXPECT_TRUE(outcome.historyWriteFailed);
+    EXPECT_EQ(treeEntries(tree.path()), (QStringList{"a-new.txt", "b-new.txt", "c-new.txt", "d-new.txt", "e-new.txt"}));
+    expectAnotherStoreShares(3);
+}
+
+// Every move goes through the fallback of a file system without the
+// no-replace flag, here a FUSE vfat mount.
+class VfatRenameWorker : public RenameWorker
+{
+public:
+    using RenameWorker::RenameWorker;
+
+protected:
+    int moveItem(const QString &from, const QString &to) override
+    {
+        return moveNoReplaceWithoutFlag(QFile::encodeName(from), QFile::encodeName(to), vfatMoveCalls());
+    }
+};
+
+TEST_F(RenameBatchTest, FolderThatCannotBeRenamedSafelyKeepsEverythingInside)
+{
+    tree.file("photos/a.jpg", "a");
+    tree.file("photos/b.jpg", "b");
+    const FileList files = {
+        listedItem(tree.path("photos"), "pictures", RenamingState::Ready, true),
+        listedItem(tree.file("note.txt", "note"), "note-new.txt"),
+    };
+    VfatRenameWorker worker(store);
+    RenameBatch::renamePossibleFilesOrFolders(files, worker, cancel);
+
+    EXPECT_EQ(files[0]->renamingState(), RenamingState::Failed);
+    EXPECT_EQ(files[0]->renamingOtherError(),
+              QStringLiteral("\"photos\" could not be renamed to \"pictures\": "
+                             "this file system cannot rename the folder safely."));
+    EXPECT_EQ(files[1]->renamingState(), RenamingState::Ready);
+    EXPECT_EQ(treeEntries(tree.path()), (QStringList{"note-new.txt", "photos", "photos/a.jpg", "photos/b.jpg"}));
+    EXPECT_EQ(contentsOf(tree.path("photos/a.jpg")), "a");
+    EXPECT_EQ(contentsOf(tree.path("photos/b.jpg")), "b");
+    EXPECT_EQ(store.allRecords().size(), 1);
 }
 
 TEST_F(RenameBatchTest, LostHistoryRowsAreToldButTheMovesStand)

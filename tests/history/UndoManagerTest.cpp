@@ -1,3 +1,4 @@
+#include "history/TestVfs.h"
 #include "history/UndoManager.h"
 #include "util/KVFileUtil.h"
 
@@ -240,6 +241,36 @@ TEST_F(UndoManagerTest, BatchUnderAnotherWritersLockWaitsOnlyOnce)
     release.join();
     sqlite3_close(other);
     EXPECT_EQ(rowCount(store), 3);
+}
+
+// The end of a batch copies the log into the database, which syncs it; a
+// reader that keeps the copy from happening must not keep the rows from
+// being synced.
+TEST_F(UndoManagerTest, EndOfABatchSyncsTheLogEvenWhereAReaderHoldsItBack)
+{
+    testing::TestVfs vfs;
+    UndoManager history;
+    ASSERT_TRUE(history.dbInit(path));
+    // Everything in the log is copied before the reader's snapshot.
+    ASSERT_TRUE(history.addRecordWithOldFilename(QStringLiteral("/a"), QStringLiteral("/b"), 1, false));
+    ASSERT_TRUE(history.endBatch());
+    sqlite3 *reader = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &reader, SQLITE_OPEN_READWRITE, nullptr),
+              SQLITE_OK);
+    sqlite3_stmt *query = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(reader, "SELECT * FROM records", -1, &query, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(query), SQLITE_ROW);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        // Round 0 with the reader in its snapshot, round 1 after it finished.
+        EXPECT_TRUE(history.addRecordWithOldFilename(QStringLiteral("/a"), QStringLiteral("/b"), 1, false));
+        const int before = vfs.logSyncs;
+        EXPECT_TRUE(history.endBatch());
+        EXPECT_EQ(vfs.logSyncs - before, 1);
+        sqlite3_finalize(query);
+        query = nullptr;
+    }
+    sqlite3_close(reader);
 }
 
 TEST(UndoRecordTest, DateTextUsesTheWeekBasedYear)

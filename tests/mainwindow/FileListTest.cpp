@@ -5,6 +5,7 @@
 #include "mainwindow/ToolbarController.h"
 #include "platform/NotificationCenter.h"
 #include "ui_MainWindow.h"
+#include "util/gui/ToolTipProbe.h"
 
 #include <QDropEvent>
 #include <QHeaderView>
@@ -344,6 +345,30 @@ TEST_F(FileListTest, TheMetadataTableFollowsTheSelection)
     EXPECT_EQ(delegate.updates, 1);
     meta->doubleClick(0);
     EXPECT_EQ(delegate.updates, 2);
+}
+
+// A name cut short by its column shows whole as the cell's tooltip; a
+// name in full sight has none.
+TEST_F(FileListTest, CutNamesShowWholeAsTooltips)
+{
+    const QString longName = QStringLiteral("a-very-long-file-name-that-no-narrow-column-shows-in-full.txt");
+    setList({QStringLiteral("a.txt"), longName});
+    files()->files()[0]->setDestinationPath(QStringLiteral("/nowhere/b.txt"));
+    files()->files()[1]->setDestinationPath(QStringLiteral("/nowhere/new-") + longName);
+    files()->updateFiles();
+    showWindow();
+    MyCustomTableView *table = files()->tableView();
+    table->horizontalHeader()->setStretchLastSection(false);
+    table->setColumnWidth(FilesTableModel::CurrentNameColumn, 150);
+    table->setColumnWidth(FilesTableModel::NewNameColumn, 150);
+    const auto cellCentre = [table](int row, int column) {
+        return table->visualRect(table->model()->index(row, column)).center();
+    };
+    EXPECT_EQ(toolTipAt(table->viewport(), cellCentre(0, FilesTableModel::NewNameColumn)), QString());
+    EXPECT_EQ(toolTipAt(table->viewport(), cellCentre(0, FilesTableModel::CurrentNameColumn)), QString());
+    EXPECT_EQ(toolTipAt(table->viewport(), cellCentre(1, FilesTableModel::NewNameColumn)),
+              QStringLiteral("new-") + longName);
+    EXPECT_EQ(toolTipAt(table->viewport(), cellCentre(1, FilesTableModel::CurrentNameColumn)), longName);
 }
 
 } // namespace

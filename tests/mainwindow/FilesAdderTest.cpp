@@ -82,6 +82,19 @@ INSTANTIATE_TEST_SUITE_P(
                  {"a.txt", "b.jpg", "empty/", "sub/", "sub/c.txt", "sub/deep/", "sub/deep/e.txt"}},
         ModeCase{FilesAddMode::FoldersOnly, {"empty/", "sub/"}}));
 
+TEST_F(FilesAdderTree, ListsEachLevelAsAFileManagerShowsIt)
+{
+    // Not in byte order (capitals first, "file10" before "file2"); names
+    // that differ only in case keep one order.
+    const QStringList shown{"A.txt", "a.txt", "apple.txt", "Banana.txt", "file1.txt", "file2.txt", "file10.txt"};
+    QStringList expected;
+    for (const char *name : {"file10.txt", "Banana.txt", "file2.txt", "a.txt", "apple.txt", "A.txt", "file1.txt"})
+        touch(root, QStringLiteral("names/") + QLatin1String(name));
+    for (const QString &name : shown)
+        expected.append(QStringLiteral("names/") + name);
+    EXPECT_EQ(expand(FilesAddMode::FilesInFolders, {"names"}), expected);
+}
+
 TEST_F(FilesAdderTree, ChosenFilesAndEdgeCases)
 {
     // A chosen file is added in every mode but 4, a hidden one too.

@@ -96,12 +96,25 @@ TEST(NilToEmptyValueTransformer, BothDirectionsAlike)
     EXPECT_TRUE(NilToEmptyValueTransformer::allowsReverseTransformation());
 }
 
-TEST(WhiteNSView, PaintsWhite)
+TEST(WhiteNSView, WhiteUnderALightThemeTheBaseColourUnderADarkOne)
 {
+    QPalette light;
+    light.setColor(QPalette::Window, QColor(239, 239, 239));
+    light.setColor(QPalette::WindowText, Qt::black);
+    light.setColor(QPalette::Base, QColor(250, 250, 240));
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(53, 53, 53));
+    dark.setColor(QPalette::WindowText, QColor(235, 235, 235));
+    dark.setColor(QPalette::Base, QColor(35, 35, 35));
+    const std::pair<QPalette, QColor> cases[] = {{light, Qt::white}, {dark, QColor(35, 35, 35)}};
+
     WhiteNSView view;
     view.resize(20, 20);
-    const QImage image = view.grab().toImage();
-    EXPECT_EQ(image.pixelColor(10, 10), QColor(Qt::white));
+    for (const auto &[palette, fill] : cases) {
+        view.setPalette(palette);
+        const QImage image = view.grab().toImage();
+        EXPECT_EQ(image.pixelColor(10, 10), fill);
+    }
 }
 
 TEST(FilesTableModel, NewNameTintByState)

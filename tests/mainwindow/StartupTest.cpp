@@ -9,10 +9,12 @@
 #include "util/widgets/KVMenuUtil.h"
 
 #include <QFileDialog>
+#include <QLabel>
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
+#include <QStyle>
 
 using namespace quillon;
 using namespace quillon::testing;
@@ -224,6 +226,28 @@ TEST_F(StartupTest, AboutAndCheckForUpdatesShowAnAlert)
     EXPECT_EQ(about.informative, QStringLiteral("Version %1 (build %2)")
                                      .arg(KVBundle::productVersion(), KVBundle::productBuild()));
     EXPECT_EQ(about.informative, QStringLiteral("Version " QUILLON_VERSION " (build " QUILLON_BUILD_NUMBER ")"));
+
+    // Wide enough for its title beside a title bar's icon and buttons, and
+    // for the version on one line.
+    int width = 0, titleRoom = 0, informativeHeight = 0, oneLineHeight = 0;
+    QString title;
+    answerNextModal([&](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        ASSERT_NE(box, nullptr);
+        title = box->windowTitle();
+        width = box->width();
+        titleRoom = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(KVBundle::productName())
+                    + 4 * box->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, box);
+        auto *informative = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"));
+        ASSERT_NE(informative, nullptr);
+        informativeHeight = informative->height();
+        oneLineHeight = informative->heightForWidth(10000);
+        box->buttons().first()->click();
+    });
+    window->ui()->aboutMenuItem->trigger();
+    EXPECT_EQ(title, KVBundle::productName());
+    EXPECT_GE(width, titleRoom);
+    EXPECT_EQ(informativeHeight, oneLineHeight);
 
     QAction *check = KVMenuUtil::appMenu()->actions().at(3);
     ASSERT_EQ(check->text(), QStringLiteral("Check for Updates..."));

@@ -4,6 +4,10 @@
 
 #include <QElapsedTimer>
 
+#include <limits>
+
+#include <sys/resource.h>
+
 using namespace quillon::applescript;
 
 void PrintTo(const QString &s, std::ostream *os) { *os << s.toStdString(); }
@@ -402,11 +406,47 @@ TEST(AppleScriptTest, GrowthIsRefusedBeforeItIsBuilt)
     }
 }
 
+long peakResidentKb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// Lists of texts and quoted forms are charged for what they really hold, and
+// before they are built: the run fails without ever holding their storage.
+// (The resident peak only tells when the test runs in a process of its own.)
+TEST(AppleScriptTest, TextListsAndQuotedFormsAreChargedBeforeTheyAreBuilt)
+{
+    const QString million = QStringLiteral("set s to \"a\"\nrepeat 20 times\n  set s to s & s\nend repeat\n");
+    const QString quotes = QString(8 << 20, QLatin1Char('\''));
+    // The largest first: a peak reached once hides the later ones.
+    const QString sources[] = {
+        QStringLiteral("return quoted form of \"") + quotes + QStringLiteral("\""),
+        million + QStringLiteral("return count of (every character of s)"),
+        million + QStringLiteral("return count of (characters 2 thru -1 of s)"),
+        QStringLiteral("set AppleScript's text item delimiters to \"\"\n") + million + QStringLiteral("return count of (text items of s)"),
+    };
+    for (const QString &source : sources) {
+        const long before = peakResidentKb();
+        const ScriptOutcome o = compileAndRun(source);
+        EXPECT_FALSE(o.succeeded) << qPrintable(source.left(120));
+        EXPECT_EQ(o.failure.number, -108) << qPrintable(o.failure.message);
+        EXPECT_LE(o.memoryCharged, ScriptLimits{}.maxMemoryBytes);
+        EXPECT_LT(peakResidentKb() - before, 24 * 1024) << qPrintable(source.left(120));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Budgets, AppleScriptBudgetTest, ::testing::Values(
     BudgetCase{"endless repeat", u"repeat\nend repeat", -1712},
     BudgetCase{"endless repeat with work", u"set n to 0\nrepeat while true\n  set n to n + 1\nend repeat", -1712},
     BudgetCase{"try cannot swallow the step limit", u"repeat\n  try\n    set x to 1\n  on error\n  end try\nend repeat", -1712},
     BudgetCase{"huge counted loop", u"repeat with i from 1 to 500000000\nend repeat", -1712},
+    // Each step folds a long text: the step limit alone would let this run for minutes.
+    BudgetCase{"costly steps under the step limit",
+               u"set s to \"a b \"\nrepeat 16 times\n  set s to s & s\nend repeat\n"
+               u"ignoring white space\n  repeat 99000 times\n    set f to s contains \"zz\"\n  end repeat\nend ignoring",
+               -1712},
     BudgetCase{"endless recursion", u"on f(n)\n  return f(n + 1)\nend f\nreturn f(1)", -2706},
     BudgetCase{"recursion inside try", u"on f(n)\n  try\n    return f(n + 1)\n  on error\n    return 0\n  end try\nend f\nreturn f(1)", -2706},
     BudgetCase{"doubling text", u"set s to \"x\"\nrepeat\n  set s to s & s\nend repeat", -108},
@@ -422,6 +462,64 @@ TEST(AppleScriptTest, CustomLimitsApply)
     ASSERT_FALSE(o.succeeded);
     EXPECT_EQ(o.failure.number, -1712);
     EXPECT_TRUE(compileAndRun(QStringLiteral("repeat 5 times\nend repeat\nreturn 1"), limits).succeeded);
+}
+
+struct LongTextCase
+{
+    const char *name;
+    const char16_t *pattern;   // doubled `doublings` times
+    int doublings;
+    const char16_t *element;   // the element access, with the index i
+    const char16_t *expected;  // element 10000
+};
+
+void PrintTo(const LongTextCase &c, std::ostream *os) { *os << c.name; }
+
+class AppleScriptLongTextTest : public ::testing::TestWithParam<LongTextCase>
+{
+};
+
+// 10,000 accesses into a text of four million characters stay well within
+// the default budgets only when an access does not take the text apart again.
+TEST_P(AppleScriptLongTextTest, ElementAccessDoesNotSplitTheTextAgain)
+{
+    const LongTextCase &c = GetParam();
+    const QString source = QStringLiteral("set AppleScript's text item delimiters to \",\"\n"
+                                          "set s to %1\nrepeat %2 times\n  set s to s & s\nend repeat\n"
+                                          "repeat with i from 1 to 10000\n  set e to %3\nend repeat\nreturn e")
+                               .arg(quoted(QString::fromUtf16(c.pattern)))
+                               .arg(c.doublings)
+                               .arg(QString::fromUtf16(c.element));
+    QElapsedTimer timer;
+    timer.start();
+    const ScriptOutcome o = compileAndRun(source);
+    ASSERT_TRUE(o.succeeded) << c.name << ": " << qPrintable(o.failure.message);
+    EXPECT_EQ(o.text, QString::fromUtf16(c.expected)) << c.name;
+    EXPECT_LT(timer.elapsed(), 30000) << c.name;   // hang guard only
+}
+
+INSTANTIATE_TEST_SUITE_P(Elements, AppleScriptLongTextTest, ::testing::Values(
+    LongTextCase{"characters", u"ab\nc d, ", 19, u"character i of s", u" "},
+    LongTextCase{"clusters beyond U+0300", u"日本", 21, u"character i of s", u"本"},
+    LongTextCase{"combining marks", u"e\u0301o", 21, u"character -i of s", u"e\u0301"},
+    LongTextCase{"text ranges", u"日本", 21, u"text i thru (i + 1) of s", u"本日"},
+    LongTextCase{"words", u"ab\nc d, ", 19, u"word i of s", u"ab"},
+    LongTextCase{"paragraphs", u"ab\nc d, ", 19, u"paragraph i of s", u"c d, ab"},
+    LongTextCase{"text items", u"ab\nc d, ", 19, u"text item i of s", u" ab\nc d"},
+    LongTextCase{"counting", u"日本", 21, u"(count s) + (offset of \"本日本\" in s) + i", u"4204306"}));
+
+TEST(AppleScriptTest, CpuTimeLimitEndsARunTheStepLimitWouldNot)
+{
+    ScriptLimits limits;
+    limits.maxSteps = std::numeric_limits<std::int64_t>::max();
+    limits.maxCpuTime = std::chrono::milliseconds(100);
+    QElapsedTimer timer;
+    timer.start();
+    const ScriptOutcome o = compileAndRun(QStringLiteral("repeat\n  try\n    set x to 1\n  end try\nend repeat"), limits);
+    ASSERT_FALSE(o.succeeded);
+    EXPECT_EQ(o.failure.number, -1712);
+    EXPECT_TRUE(o.failure.message.contains(QLatin1String("0.1 seconds"))) << qPrintable(o.failure.message);
+    EXPECT_LT(timer.elapsed(), 30000);   // hang guard only
 }
 
 } // namespace

@@ -12,6 +12,9 @@
 
 #include <QTcpServer>
 #include <QTest>
+#include <QThread>
+
+#include <functional>
 
 using namespace quillon;
 using namespace quillon::testing;
@@ -43,12 +46,13 @@ class ProfileSetDownloadTest : public DataFoldersTest
 {
 protected:
     // Downloads and waits for the one report.
-    Recorder fetch(const QString &url, double timeout = ZipFromUrlToTemp::kDefaultTimeoutSeconds)
+    Recorder fetch(const QString &url, const std::function<void(ZipFromUrlToTemp &)> &setUp = {})
     {
         Recorder recorder;
         ZipFromUrlToTemp downloader{QUrl(url)};
         downloader.setDelegate(&recorder);
-        downloader.setTimeout(timeout);
+        if (setUp)
+            setUp(downloader);
         downloader.download();
         EXPECT_TRUE(QTest::qWaitFor([&] { return recorder.reports > 0; }, 30000));
         EXPECT_EQ(recorder.reports, 1);
@@ -131,6 +135,29 @@ TEST_F(ProfileSetDownloadTest, ExtractsTheWholeTreeAndRefusesAnEntryThatLeavesIt
     EXPECT_FALSE(QFile::exists(root.path() + "/escaped.qur"));
 }
 
+// An archive rewritten in place while it is extracted: checked with one
+// name, about to be written with another of the same length.
+TEST_F(ProfileSetDownloadTest, AnArchiveChangedDuringExtractionWritesNothingUnchecked)
+{
+    const QString archive = root.path() + "/set.zip";
+    const QString folder = root.path() + "/x/fresh";
+    QDir().mkpath(folder);
+    ASSERT_TRUE(writeZip(archive, {{"KVInfo.plist", versionPlist(2)}, {"ab/evil.qur", "x"}}));
+    int calls = 0;
+    const ZipArchiveExtractor::Filter swapOnFirstLook = [&](const ZipArchiveExtractor::Entry &) {
+        if (++calls == 2)
+            patchFile(archive, "ab/evil.qur", "../evil.qur");
+        return true;
+    };
+    QString error;
+    EXPECT_FALSE(ZipArchiveExtractor::extract(archive, folder, swapOnFirstLook, nullptr, &error));
+    EXPECT_GT(calls, 2);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(QFile::exists(root.path() + "/x/evil.qur"));
+    for (const QString &entry : tree(root.path()))
+        EXPECT_TRUE(!entry.contains("evil") || entry.startsWith("x/fresh/")) << entry.toStdString();
+}
+
 TEST_F(ProfileSetDownloadTest, OnlyAnAnswer200WithAUsableArchiveIsExtractedAndTheScratchFolderAlwaysGoes)
 {
     struct Case
@@ -182,7 +209,7 @@ TEST_F(ProfileSetDownloadTest, RefusedTimedOutAndAbandonedDownloadsFreeTheirScra
 
     {
         LocalHttpServer silent(200, {}, true);
-        const Recorder late = fetch(silent.url("/set.zip"), 0.3);
+        const Recorder late = fetch(silent.url("/set.zip"), [](ZipFromUrlToTemp &d) { d.setTimeout(0.3); });
         ASSERT_TRUE(late.failure);
         EXPECT_EQ(*late.failure, "The request timed out.");
         EXPECT_EQ(scratchFolders(), QStringList());
@@ -202,6 +229,110 @@ TEST_F(ProfileSetDownloadTest, RefusedTimedOutAndAbandonedDownloadsFreeTheirScra
     const Recorder unusable = fetch(QStringLiteral("file:///etc/passwd"));
     EXPECT_EQ(unusable.failure, QString("Failed initializing request"));
     EXPECT_EQ(scratchFolders(), QStringList());
+}
+
+namespace {
+
+// An answer of 200 stating `length` (none when negative) that then writes
+// `piece` after every pause until the client goes.
+LocalHttpServer::Answer stream(qint64 length, QByteArray piece, int pauseMs = 0)
+{
+    return [=](QTcpSocket &socket, const std::atomic<bool> &stop) {
+        socket.write(LocalHttpServer::head(200, length));
+        while (!stop && socket.state() == QAbstractSocket::ConnectedState) {
+            socket.write(piece);
+            do {
+                socket.waitForBytesWritten(20);
+            } while (!stop && socket.bytesToWrite() > 0 && socket.state() == QAbstractSocket::ConnectedState);
+            if (piece.isEmpty())
+                socket.waitForReadyRead(20);
+            QThread::msleep(pauseMs);
+        }
+    };
+}
+
+} // namespace
+
+TEST_F(ProfileSetDownloadTest, AnAnswerOverTheSizeCapOrTheTimeLimitFailsAndLeavesNothing)
+{
+    const QByteArray set = profileSetBytes(3);
+    struct Case
+    {
+        const char *label;
+        LocalHttpServer::Answer answer;
+        qint64 cap;
+        double totalSeconds;
+        const char *failure; // null for a success
+    };
+    const Case cases[] = {
+        {"exactly the cap", stream(set.size(), set), set.size(), 20, nullptr},
+        {"stated length over the cap", stream(256 * 1024 + 1, "x"), 256 * 1024, 20, "larger than 256 KiB"},
+        {"endless without a length", stream(-1, QByteArray(64 * 1024, 'x')), 256 * 1024, 20, "larger than 256 KiB"},
+        {"endless a byte at a time", stream(-1, "x", 20), 256 * 1024, 0.5, "took longer than 0.5 seconds"},
+    };
+    for (const Case &c : cases) {
+        LocalHttpServer server(c.answer);
+        const Recorder recorder = fetch(server.url("/set.zip"), [&c](ZipFromUrlToTemp &downloader) {
+            downloader.setExtractionLimits({10000, c.cap});
+            downloader.setTotalTimeLimit(c.totalSeconds);
+        });
+        if (c.failure) {
+            ASSERT_TRUE(recorder.failure) << c.label;
+            EXPECT_TRUE(recorder.failure->contains(c.failure)) << c.label << ": " << recorder.failure->toStdString();
+        } else {
+            EXPECT_FALSE(recorder.failure) << c.label << ": " << recorder.failure.value_or("").toStdString();
+            EXPECT_EQ(recorder.extracted, QStringList({"KVInfo.plist", "Renaming", "Renaming/Dates.qur"})) << c.label;
+        }
+        EXPECT_EQ(scratchFolders(), QStringList()) << c.label;
+    }
+}
+
+TEST_F(ProfileSetDownloadTest, ARedirectIsFollowedOnceAndOnlyToHttpsOrTheSameLoopbackHost)
+{
+    const std::optional<TestCertificate> trusted = TestCertificate::make();
+    ASSERT_TRUE(trusted) << "openssl could not make a certificate";
+    const ScopedTrustedCertificate trust(trusted->certificate);
+    struct Case
+    {
+        const char *label;
+        bool fromHttps;
+        const char *location; // %1: the port of the server with the set
+        bool setOverHttps;
+        bool twice; // through a second redirect on 127.0.0.1
+        bool followed;
+    };
+    const Case cases[] = {
+        {"same loopback host", false, "http://127.0.0.1:%1/set.zip", false, false, true},
+        {"to https", false, "https://127.0.0.1:%1/set.zip", true, false, true},
+        {"https to https", true, "https://127.0.0.1:%1/set.zip", true, false, true},
+        {"another loopback name", false, "http://localhost:%1/set.zip", false, false, false},
+        {"a remote http host", false, "http://profiles.example.org/set.zip", false, false, false},
+        {"https down to http", true, "http://127.0.0.1:%1/set.zip", false, false, false},
+        {"twice", false, "http://127.0.0.1:%1/set.zip", false, true, false},
+    };
+    const auto tls = [&](bool on) { return on ? std::optional(trusted->serverConfiguration()) : std::nullopt; };
+    for (const Case &c : cases) {
+        LocalHttpServer set(200, profileSetBytes(1), false, 1, tls(c.setOverHttps));
+        QString location = QString::fromLatin1(c.location);
+        location.replace(u"%1"_qs, QString::number(set.port()));
+        std::optional<LocalHttpServer> middle;
+        if (c.twice)
+            middle.emplace(LocalHttpServer::redirectTo(location));
+        LocalHttpServer first(LocalHttpServer::redirectTo(middle ? middle->url("/again.zip") : location), 1,
+                              tls(c.fromHttps));
+        const Recorder recorder = fetch(first.url("/set.zip"));
+        ASSERT_EQ(first.requests().size(), 1) << c.label;
+        if (c.followed) {
+            EXPECT_FALSE(recorder.failure) << c.label << ": " << recorder.failure.value_or("").toStdString();
+            EXPECT_EQ(recorder.extracted, QStringList({"KVInfo.plist", "Renaming", "Renaming/Dates.qur"})) << c.label;
+            EXPECT_EQ(set.requests().size(), 1) << c.label;
+        } else {
+            ASSERT_TRUE(recorder.failure) << c.label;
+            EXPECT_TRUE(recorder.failure->contains("redirected")) << c.label << ": " << recorder.failure->toStdString();
+            EXPECT_EQ(set.requests().size(), 0) << c.label;
+        }
+        EXPECT_EQ(scratchFolders(), QStringList()) << c.label;
+    }
 }
 
 TEST_F(ProfileSetDownloadTest, HttpsNeedsACertificateTheProcessTrusts)
@@ -225,19 +356,29 @@ TEST_F(ProfileSetDownloadTest, HttpsNeedsACertificateTheProcessTrusts)
 
 TEST_F(ProfileSetDownloadTest, ASetReplacesCommonOnlyWhenNewerAndNeverTouchesUser)
 {
+    const QByteArray noVersion = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>other</key>"
+                                 "<integer>3</integer></dict></plist>";
     struct Case
     {
         const char *label;
-        std::optional<qint64> installed; // none: "Common" has no KVInfo.plist
-        std::optional<qint64> offered;   // none: the set has no KVInfo.plist
+        std::optional<qint64> installed;     // none: "Common" has no KVInfo.plist
+        std::optional<QByteArray> offered;   // the set's KVInfo.plist; none: it has none
         ProfileSetInstaller::Outcome outcome;
+        const char *failure = nullptr;       // part of the failure message
     };
     using O = ProfileSetInstaller::Outcome;
     const Case cases[] = {
-        {"newer", 1, 2, O::Installed},     {"same", 2, 2, O::Skipped},
-        {"older", 3, 2, O::Skipped},       {"unversioned set over versioned", 0, std::nullopt, O::Skipped},
-        {"unversioned common", std::nullopt, std::nullopt, O::Installed},
-        {"negative common", -1, std::nullopt, O::Installed},
+        {"newer", 1, versionPlist(2), O::Installed},
+        {"same", 2, versionPlist(2), O::Skipped},
+        {"older", 3, versionPlist(2), O::Skipped},
+        {"newer than none", std::nullopt, versionPlist(1), O::Installed},
+        {"newer than negative", -1, versionPlist(0), O::Installed},
+        // A set whose version cannot be read is a broken download, never
+        // "already the latest" and never installed.
+        {"set without KVInfo.plist over versioned", 0, std::nullopt, O::Failed, "there is no KVInfo.plist"},
+        {"set without KVInfo.plist over unversioned", std::nullopt, std::nullopt, O::Failed, "no KVInfo.plist"},
+        {"unreadable KVInfo.plist", -1, QByteArray("not a property list"), O::Failed, "KVInfo.plist cannot be read"},
+        {"no directoryVersion", std::nullopt, noVersion, O::Failed, "KVInfo.plist holds no directoryVersion"},
     };
     const QString common = data + "/Profiles/RegEx/Common";
     const QString user = data + "/Profiles/RegEx/User";
@@ -251,14 +392,18 @@ TEST_F(ProfileSetDownloadTest, ASetReplacesCommonOnlyWhenNewerAndNeverTouchesUse
         QDir(set).removeRecursively();
         writeFile(set + "/Renaming/Dates.qur", "new");
         if (c.offered)
-            writeVersion(set, *c.offered);
+            writeFile(set + "/KVInfo.plist", *c.offered);
         const QStringList before = tree(common);
 
-        EXPECT_EQ(ProfileSetInstaller::install(set, ProfileKind::RegEx), c.outcome) << c.label;
+        QString failure;
+        EXPECT_EQ(ProfileSetInstaller::install(set, ProfileKind::RegEx, &failure), c.outcome) << c.label;
         if (c.outcome == O::Installed)
             EXPECT_EQ(tree(common), tree(set)) << c.label;
         else
             EXPECT_EQ(tree(common), before) << c.label;
+        if (c.failure) {
+            EXPECT_TRUE(failure.contains(c.failure)) << c.label << ": " << failure.toStdString();
+        }
         EXPECT_EQ(tree(user), QStringList({"Mine.qur"})) << c.label;
         EXPECT_EQ(readFile(user + "/Mine.qur"), "mine") << c.label;
     }

@@ -388,7 +388,7 @@ TEST(NumberRuleEditors, SequenceTokenMenuStartsWithTheIndexAndInsertsAtTheCursor
     }
     EXPECT_EQ(e.delegate.changes, 2);
     const AttributedString stored = RenamingRule::attributedTextValue(e.rule->option(u"addSequenceFormat"_qs));
-    const QString token(QChar(AttributedString::kAttachmentCharacter));
+    const QString token = QChar(AttributedString::kAttachmentCharacter);
     EXPECT_EQ(stored.string(), token + u". "_qs + token + token);
     for (qsizetype at : {0, 3, 4})
         EXPECT_EQ(tokens::tokenKey(stored.attachmentAt(at)), u"Sequence Index"_qs) << at;

@@ -18,6 +18,8 @@
 #include <QMessageBox>
 #include <QTcpServer>
 
+#include <thread>
+
 namespace quillon::testing {
 namespace {
 
@@ -184,6 +186,34 @@ TEST_F(ProfileNetworkTest, ASharedProfilePostsTheFormAndConfirms)
     EXPECT_FALSE(content.isEmpty());
 }
 
+// The worker leaves the overlay's look to the main thread, where the check
+// mark's pixmap is made: while the main thread is held, nothing changes.
+TEST_F(ProfileNetworkTest, TheShareConfirmationIsMadeOnTheMainThread)
+{
+    LocalHttpServer server(200, "ok");
+    setServer(server.url());
+    auto *hud = new ProgressOverlay(window->centralWidget());
+    hud->setLabelText(u"Sharing profile"_qs);
+    rules->setProgressHud(hud);
+    const QVariantMap arguments = RulesTableViewController::shareArguments(regEx, u"me@example.org"_qs);
+    std::thread worker([&] { rules->shareProfileRegExAppleScript(arguments); });
+    worker.join();
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(hud->labelText(), u"Sharing profile"_qs);
+    EXPECT_EQ(hud->mode(), ProgressOverlay::Mode::Indeterminate);
+
+    QCoreApplication::processEvents();
+    EXPECT_EQ(hud->labelText(), u"Thank you!"_qs);
+    EXPECT_EQ(hud->detailsLabelText(), u"Shared successfully"_qs);
+    EXPECT_EQ(hud->mode(), ProgressOverlay::Mode::CustomView);
+    bool checkMark = false;
+    for (const QLabel *label : hud->findChildren<QLabel *>())
+        checkMark = checkMark || label->pixmap().size() == QSize(37, 37);
+    EXPECT_TRUE(checkMark);
+    rules->setProgressHud(nullptr);
+    delete hud;
+}
+
 // Over HTTPS the share goes through with a certificate the process trusts,
 // and fails with the TLS error as its reason with any other.
 TEST_F(ProfileNetworkTest, AShareOverHttpsNeedsACertificateTheProcessTrusts)
@@ -328,23 +358,43 @@ TEST_F(ProfileNetworkTest, AFailedRefreshInstallsNothingAndSaysWhy)
     writeFile(common("AppleScript") + "/Kept.qus", "old");
     writeVersion(common("AppleScript"), 1);
     const QStringList before = folderTree(common("AppleScript"));
-    const std::pair<int, QByteArray> answers[] = {
-        {404, "<html><body>Not Found</body></html>"},
-        {200, zipBytes({{"KVInfo.plist", versionPlist(5)}, {"../../../../Profiles/AppleScript/User/x.qus", "x"}})},
+    struct Answer
+    {
+        const char *label;
+        LocalHttpServer::Answer answer;
+        const char *reason; // part of the alert's details
     };
-    for (const auto &[status, body] : answers) {
-        LocalHttpServer server(status, body);
+    const auto fixed = [](int status, const QByteArray &body) {
+        return [status, body](QTcpSocket &socket, const std::atomic<bool> &) {
+            socket.write(LocalHttpServer::head(status, body.size()) + body);
+        };
+    };
+    const Answer answers[] = {
+        {"404", fixed(404, "<html><body>Not Found</body></html>"), "status 404"},
+        {"zip slip", fixed(200, zipBytes({{"KVInfo.plist", versionPlist(5)},
+                                          {"../../../../Profiles/AppleScript/User/x.qus", "x"}})),
+         "Extracting the downloaded archive failed"},
+        {"no KVInfo.plist", fixed(200, profileSetBytes(-1)), "there is no KVInfo.plist"},
+        {"over 100 MiB", [](QTcpSocket &socket, const std::atomic<bool> &stop) {
+             socket.write(LocalHttpServer::head(200, 100ll * 1024 * 1024 + 1) + QByteArray(4096, 'x'));
+             while (!stop && socket.state() == QAbstractSocket::ConnectedState)
+                 socket.waitForReadyRead(20);
+         }, "larger than 100 MiB"},
+    };
+    for (const Answer &a : answers) {
+        LocalHttpServer server(a.answer);
         setServer(server.url());
         ModalAnswerer answerer(toolbar());
         refresh(scriptView->refreshProfilesBtn(), answerer, 1);
-        EXPECT_EQ(answerer.alerts[0].alert.icon, QMessageBox::Warning);
-        EXPECT_EQ(answerer.alerts[0].alert.text, u"AppleScript profiles update failed"_qs);
-        EXPECT_FALSE(answerer.alerts[0].alert.informative.isEmpty());
+        EXPECT_EQ(answerer.alerts[0].alert.icon, QMessageBox::Warning) << a.label;
+        EXPECT_EQ(answerer.alerts[0].alert.text, u"AppleScript profiles update failed"_qs) << a.label;
+        EXPECT_TRUE(answerer.alerts[0].alert.informative.contains(QLatin1String(a.reason)))
+            << a.label << ": " << answerer.alerts[0].alert.informative.toStdString();
         EXPECT_TRUE(server.requests()[0].startsWith("GET /downloads/quillon/profiles/applescript/qu_applescript_profiles_"
                                                     + KVBundle::productBuild().toUtf8() + ".zip "));
-        EXPECT_EQ(folderTree(common("AppleScript")), before) << status;
+        EXPECT_EQ(folderTree(common("AppleScript")), before) << a.label;
         EXPECT_FALSE(QFile::exists(dataDir.path() + "/Profiles/AppleScript/User"));
-        EXPECT_EQ(scratchFolders(), QStringList());
+        EXPECT_EQ(scratchFolders(), QStringList()) << a.label;
     }
 }
 

@@ -3,6 +3,7 @@
 #include "rulelist/RuleTableCellView.h"
 #include "support/AllOptionsRule.h"
 #include "support/TestRules.h"
+#include "util/gui/ToolTipProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,36 @@ TEST(RuleTableCellView, HeaderIsTheTop25PointsAndControlsStayTopAligned)
         EXPECT_EQ(row.view.editorArea()->height(), row.view.editorArea()->sizeHint().height()) << height;
         EXPECT_LT(row.edit->y(), 15) << height;
     }
+}
+
+// The row's labels show their whole text as tooltip only while the row is
+// too narrow for it.
+TEST(RuleTableCellView, CutLabelsShowWholeAsTooltips)
+{
+    Row row;
+    row.rule->setName(u"Add Text"_qs);
+    row.view.setObjectValue(row.rule);
+    row.view.resize(360, RuleTableCellView::kCollapsedHeight);
+    row.view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&row.view));
+    QLabel *name = row.view.ruleNameLabel();
+    QLabel *result = row.view.ruleResultLabel();
+    const QString longResult = u"holiday photo from the beach at sunset.jpg -> 2024-08-01 holiday photo from the beach.jpg"_qs;
+    result->setText(u"a.txt -> b.txt"_qs);
+    EXPECT_EQ(toolTipAt(result, result->rect().center()), QString());
+    EXPECT_EQ(toolTipAt(name, name->rect().center()), QString());
+    result->setText(longResult);
+    EXPECT_EQ(toolTipAt(result, result->rect().center()), longResult);
+
+    const QString longName = u"Put the date of the shot in front of every holiday photo"_qs;
+    row.rule->setName(longName);
+    row.view.refreshFromRule();
+    row.view.resize(200, RuleTableCellView::kCollapsedHeight);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(toolTipAt(name, name->rect().center()), longName);
+    row.view.resize(1200, RuleTableCellView::kCollapsedHeight);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(toolTipAt(result, result->rect().center()), QString());
 }
 
 TEST(RuleTableCellView, DisclosureButtonExpandsTheRuleWithoutAPass)
@@ -142,7 +173,8 @@ TEST(RuleEditorFactory, MakesTheRegisteredEditorOrTheBaseView)
     // A kind no editor registers for, whatever other tests have registered.
     const RenamingRulePtr rule = std::make_shared<quillon::testing::AllOptionsRule>();
     std::unique_ptr<RuleTableCellView> base(RuleEditorFactory::createForRule(rule));
-    EXPECT_EQ(typeid(*base), typeid(RuleTableCellView));
+    const RuleTableCellView &baseView = *base;
+    EXPECT_EQ(typeid(baseView), typeid(RuleTableCellView));
     EXPECT_EQ(base->objectName(), u"RenamingRuleTestAllOptionsCell"_qs);
     EXPECT_EQ(base->objectValue(), rule);
     EXPECT_EQ(base->expandedHeight(), RuleTableCellView::kCollapsedHeight);

@@ -1,6 +1,8 @@
 #include "RulesAreaFixture.h"
 
 #include "engine/RuleRegistry.h"
+#include "engine/rules/RenamingRuleAppleScript.h"
+#include "mainwindow/JNTextView.h"
 #include "mainwindow/ToolbarController.h"
 #include "platform/NotificationCenter.h"
 #include "rulelist/RepoTableView.h"
@@ -18,6 +20,10 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QSignalSpy>
+
+#include <chrono>
+#include <limits>
+#include <thread>
 
 namespace quillon::testing {
 namespace {
@@ -240,7 +246,7 @@ TEST_F(RuleListTest, DeleteButtonRemovesItsRowAndRulesAreTornDownOutsideTheList)
     EXPECT_EQ(rules->rules().size(), 2);
 }
 
-TEST_F(RuleListTest, ContextMenuForTheClickedRowActsOnTheSelection)
+TEST_F(RuleListTest, ContextMenuTitlesFollowTheClickedRule)
 {
     makeNamedRules(3);
     rules->rules()[0]->setEnabled(false);
@@ -254,17 +260,63 @@ TEST_F(RuleListTest, ContextMenuForTheClickedRowActsOnTheSelection)
     for (QAction *action : menu.actions())
         titles.append(action->text());
     EXPECT_EQ(titles, QStringList({"Disable", "Rename", "Delete"}));
-    menu.actions()[0]->trigger();
-    EXPECT_FALSE(rules->rules()[0]->enabled());
-    EXPECT_TRUE(rules->rules()[1]->enabled());
-    EXPECT_FALSE(rules->rules()[2]->enabled());
-    EXPECT_EQ(passes->count(), 1);
-
     rules->menuNeedsUpdate(&menu, 0);
     EXPECT_EQ(menu.actions()[0]->text(), "Enable");
-    menu.actions()[0]->trigger();
-    EXPECT_TRUE(rules->rules()[0]->enabled() && rules->rules()[2]->enabled());
-    EXPECT_EQ(passes->count(), 2);
+}
+
+// Disable, Enable and Delete take the selection when the clicked row is in
+// it, else the clicked row alone; the selection stays on the same rules.
+TEST_F(RuleListTest, ContextMenuActsOnTheSelectionOnlyWhenClickedWithinIt)
+{
+    struct Case {
+        const char *what;
+        QList<int> disabled;
+        QList<int> selected;
+        int clicked;
+        QString action;
+        QStringList names;             // left in the list
+        QList<bool> enabled;           // per rule left
+        QStringList selectedAfter;     // names of the selected rules after
+        int passes = 1;                // one per removed rule for Delete
+    };
+    const QList<Case> cases = {
+        {"disable an unselected rule", {0, 2}, {0, 2}, 1, "Disable", {"0", "1", "2"}, {false, false, false},
+         {"0", "2"}},
+        {"disable within the selection", {}, {0, 2}, 2, "Disable", {"0", "1", "2"}, {false, true, false},
+         {"0", "2"}},
+        {"enable an unselected rule", {1, 2}, {2}, 1, "Enable", {"0", "1", "2"}, {true, true, false}, {"2"}},
+        {"enable with nothing selected", {0}, {}, 0, "Enable", {"0", "1", "2"}, {true, true, true}, {}},
+        {"delete an unselected rule", {}, {2}, 0, "Delete", {"1", "2"}, {true, true}, {"2"}},
+        {"delete with nothing selected", {}, {}, 1, "Delete", {"0", "2"}, {true, true}, {}},
+        {"delete within the selection", {}, {0, 1}, 1, "Delete", {"2"}, {true}, {}, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        makeNamedRules(3);
+        for (int row : c.disabled)
+            rules->rules()[row]->setEnabled(false);
+        selectRuleRows(c.selected);
+        passes->clear();
+        QMenu menu;
+        rules->menuNeedsUpdate(&menu, c.clicked);
+        QAction *chosen = nullptr;
+        for (QAction *action : menu.actions()) {
+            if (action->text() == c.action)
+                chosen = action;
+        }
+        ASSERT_NE(chosen, nullptr);
+        chosen->trigger();
+        EXPECT_EQ(ruleNames(rules->rules()), c.names);
+        QList<bool> enabled;
+        for (const RenamingRulePtr &rule : rules->rules())
+            enabled.append(rule->enabled());
+        EXPECT_EQ(enabled, c.enabled);
+        QStringList selectedAfter;
+        for (int row : rules->selectedRows())
+            selectedAfter.append(rules->rules()[row]->name());
+        EXPECT_EQ(selectedAfter, c.selectedAfter);
+        EXPECT_EQ(passes->count(), c.passes);
+    }
 }
 
 TEST_F(RuleListTest, RightClickKeepsTheSelection)
@@ -356,6 +408,71 @@ TEST_F(RuleListTest, PassShowsNewNamesLabelsAndTheRenameButton)
     auto fresh = File::fromPath(QDir(tree.path()).filePath("c.txt"), false);
     rules->updateRuleLabelsForFile(*fresh);
     EXPECT_EQ(rules->viewAtRow(0)->ruleResultLabel()->text(), "");
+}
+
+// Inside the rule list Tab moves through the editor's controls, as in a
+// lone editor, and the table's current row stays.
+TEST_F(RuleListTest, TabInARowsTextViewMovesTheFocusNotTheCurrentRow)
+{
+    ASSERT_TRUE(dropKinds({"ReplaceText", "AddText"}, 0));
+    showWindow();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    RuleTableCellView *view = rules->viewAtRow(0);
+    view->disclosureBtn()->click();
+    ResponsiveNSStepperTableView *table = area->rulesTableView();
+    table->setCurrentIndex(table->model()->index(0, 0));
+    auto *search = view->findChild<JNTextView *>("replaceTextReplacedText");
+    auto *replacement = view->findChild<JNTextView *>("replaceTextNewText");
+    ASSERT_TRUE(search && replacement);
+
+    search->setFocus();
+    QTest::keyClick(search, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), replacement);
+    EXPECT_EQ(table->currentIndex().row(), 0);
+    QTest::keyClick(replacement, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), search);
+    EXPECT_EQ(table->currentIndex().row(), 0);
+    QTest::keyClick(search, Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_NE(QApplication::focusWidget(), search);
+    EXPECT_EQ(table->currentIndex().row(), 0);
+    EXPECT_TRUE(search->toPlainText().isEmpty());
+    EXPECT_TRUE(replacement->toPlainText().isEmpty());
+    // The application takes Shift as held until a key event says otherwise.
+    QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Shift);
+    EXPECT_EQ(QGuiApplication::keyboardModifiers(), Qt::NoModifier);
+}
+
+// A script that neither its steps nor its time would stop for an hour ends
+// when the pass is cancelled; Rename stays off until a pass runs to its end.
+TEST_F(RuleListTest, CancelledPassStopsARunningScript)
+{
+    const QString a = touch(tree.path(), "a.txt");
+    ASSERT_TRUE(addPathsAndWait({a}));
+    auto script = std::make_shared<RenamingRuleAppleScript>();
+    applescript::ScriptLimits limits;
+    limits.maxSteps = std::numeric_limits<std::int64_t>::max();
+    limits.maxCpuTime = std::chrono::hours(1);
+    script->setScriptLimits(limits);
+    rules->setRules({script});
+    script->setAppleScriptCode("set ruleResult to \"new.txt\"");
+    ASSERT_TRUE(window->toolbarController()->isRenameBtnEnabled());
+
+    QElapsedTimer timer;
+    timer.start();
+    std::thread canceller([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        rules->cancelPass();
+    });
+    script->setAppleScriptCode("repeat\nend repeat");
+    canceller.join();
+    EXPECT_LT(timer.elapsed(), 30000);   // hang guard only
+    EXPECT_FALSE(window->toolbarController()->isRenameBtnEnabled());
+    EXPECT_EQ(script->lastErrorStatus(), 0);   // the cancel is no error of the script
+
+    script->setAppleScriptCode("set ruleResult to \"other.txt\"");
+    EXPECT_EQ(files()->files()[0]->destinationPath(), QDir(tree.path()).filePath("other.txt"));
+    EXPECT_TRUE(window->toolbarController()->isRenameBtnEnabled());
 }
 
 TEST_F(RuleListTest, ChangesWhileAWorkerOwnsTheListGiveOnePassAfterwards)

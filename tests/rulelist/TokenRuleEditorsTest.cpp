@@ -388,7 +388,7 @@ TEST(TokenRuleEditorsTest, numberFieldsKeepTheStoredValueOnABadEntry)
     // An absent number shows as an empty field.
     EXPECT_TRUE(editor.control<QLineEdit>("moveTextEndPositionFromEnd")->text().isEmpty());
 
-    for (const QString &bad : {u"abc"_qs, u"2x"_qs, u""_qs, u"99999999999999999999"_qs}) {
+    for (const QString &bad : {u"abc"_qs, u"2x"_qs, u"99999999999999999999"_qs}) {
         editor.typeInto(occurence, bad);
         EXPECT_EQ(editor.rule->option(u"moveTextEndCharacterOccurence"_qs), QVariant::fromValue<qint64>(1))
             << bad.toStdString();
@@ -410,6 +410,40 @@ TEST(TokenRuleEditorsTest, numberFieldsKeepTheStoredValueOnABadEntry)
     EXPECT_EQ(occurence->text(), u"1"_qs);
     EXPECT_EQ(shift->text(), u"+2"_qs);
     EXPECT_EQ(view->stringForActiveSettings(), u"{first --> 1st '-' from beginning plus +2 chars}"_qs);
+}
+
+// An emptied number field stays empty (the option absent, read as 0), so
+// the builder can give 0th.
+TEST(TokenRuleEditorsTest, anEmptiedNumberFieldStaysEmpty)
+{
+    ActiveEditor editor(kMoveText);
+    auto *view = static_cast<MoveTextRuleTableCellView *>(editor.view.get());
+    QLineEdit *occurence = editor.control<QLineEdit>("moveTextEndCharacterOccurence");
+    QLineEdit *shift = editor.control<QLineEdit>("moveTextEndCharacterShift");
+    for (const QString &blank : {u""_qs, u"  "_qs}) {
+        SCOPED_TRACE(blank.size());
+        editor.typeInto(occurence, u"2"_qs);
+        editor.delegate.changes = 0;
+        occurence->setFocus();
+        occurence->setText(blank);
+        // Leaving the field, then another control's write, keep it empty.
+        QTest::keyClick(occurence, Qt::Key_Tab);
+        EXPECT_NE(QApplication::focusWidget(), occurence);
+        EXPECT_FALSE(editor.rule->option(u"moveTextEndCharacterOccurence"_qs).isValid());
+        EXPECT_EQ(editor.delegate.changes, 1);
+        editor.typeInto(shift, u"1"_qs);
+        EXPECT_EQ(occurence->text(), blank);
+        EXPECT_EQ(view->stringForActiveSettings(), u"{first --> 0th '-' from beginning plus 1 chars}"_qs);
+        editor.typeInto(shift, u"0"_qs);
+        QTest::mouseClick(editor.control<QPushButton>("moveTextAddTextRangeToTokenField"), Qt::LeftButton);
+        EXPECT_EQ(RenamingRule::textListValue(editor.rule->option(u"moveTextToken"_qs)).last(),
+                  u"{first --> 0th '-' from beginning}"_qs);
+        EXPECT_EQ(occurence->text(), blank);
+    }
+    // Emptying a field whose option is already absent writes nothing.
+    editor.delegate.changes = 0;
+    editor.typeInto(occurence, u""_qs);
+    EXPECT_EQ(editor.delegate.changes, 0);
 }
 
 TEST(TokenRuleEditorsTest, rangeTokensTravelBetweenRowsOverTheClipboard)

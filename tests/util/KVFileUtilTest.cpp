@@ -1,11 +1,13 @@
 #include "util/KVBundle.h"
 #include "util/FileTree.h"
 #include "util/KVFileUtil.h"
+#include "util/NoReplaceMove.h"
 #include "util/StagedPlacement.h"
 
 #include "LogCapture.h"
 #include "support/DataFolders.h"
 #include "support/FolderOrder.h"
+#include "support/VfatMoves.h"
 
 #include <gtest/gtest.h>
 
@@ -284,6 +286,76 @@ TEST_F(FileUtilTest, CopiesFolderTreesWithLinksAsLinks)
     EXPECT_FALSE(KVFileUtil::copyFileOrFolder(data + "/dst", data + "/dst/a/copy"));
     EXPECT_FALSE(QFileInfo::exists(data + "/dst/a/copy"));
 }
+
+namespace {
+
+std::atomic<int> modeError{0};
+std::atomic<int> modeCalls{0};
+
+int answerModeError(int, mode_t)
+{
+    ++modeCalls;
+    return modeError;
+}
+
+struct ModeCase
+{
+    const char *name;
+    int error;
+    bool copied;
+};
+
+// What setting the mode of a new copy may answer: a file system that keeps
+// no permissions, or a real failure.
+constexpr ModeCase kModeCases[] = {
+    {"notImplemented", ENOSYS, true},
+    {"notSupported", EOPNOTSUPP, true},
+    {"notPermitted", EPERM, true},
+    {"ioError", EIO, false},
+    {"noSpace", ENOSPC, false},
+};
+
+class ModeFailureTest : public FileUtilTest, public ::testing::WithParamInterface<ModeCase>
+{
+protected:
+    void TearDown() override
+    {
+        filetree::setModeCallForTesting(nullptr);
+        FileUtilTest::TearDown();
+    }
+};
+
+} // namespace
+
+TEST_P(ModeFailureTest, CopiesGoOnWhereTheFileSystemKeepsNoModes)
+{
+    const ModeCase &c = GetParam();
+    writeFile(root.path() + "/set/a.qur", "a");
+    writeFile(root.path() + "/set/sub/b.qur", "b");
+    writeFile(root.path() + "/one.qup", "one");
+    writeFile(data + "/set/old.qur", "old");
+    modeError = c.error;
+    modeCalls = 0;
+    filetree::setModeCallForTesting(answerModeError);
+
+    EXPECT_EQ(KVFileUtil::copyFileOrFolder(root.path() + "/set", data + "/set"), c.copied);
+    EXPECT_EQ(KVFileUtil::copyFileOrFolder(root.path() + "/one.qup", data + "/one.qup"), c.copied);
+    EXPECT_GT(modeCalls, 0);
+    if (c.copied) {
+        EXPECT_EQ(tree(data), QStringList({"one.qup", "set", "set/a.qur", "set/sub", "set/sub/b.qur"}));
+        EXPECT_EQ(readFile(data + "/set/sub/b.qur"), "b");
+        EXPECT_EQ(readFile(data + "/one.qup"), "one");
+    } else {
+        // The installed copy stays, and nothing half-made is left.
+        EXPECT_EQ(tree(data), QStringList({"set", "set/old.qur"}));
+        EXPECT_EQ(readFile(data + "/set/old.qur"), "old");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ModeFailureTest, ::testing::ValuesIn(kModeCases),
+                         [](const ::testing::TestParamInfo<ModeCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 struct VersionCase
 {
@@ -668,3 +740,27 @@ INSTANTIATE_TEST_SUITE_P(Cases, StagedCopyTest, ::testing::ValuesIn(kStaged),
                          [](const ::testing::TestParamInfo<StagedCase> &info) {
                              return std::string(info.param.name);
                          });
+
+// On a FUSE vfat mount no folder can be moved safely: a folder copy fails
+// and leaves the installed folder whole, while files are still replaced.
+TEST_F(FileUtilTest, WhereFoldersCannotBeMovedSafelyTheInstalledFolderStaysWhole)
+{
+    writeFile(root.path() + "/set/new.qur", "new");
+    writeFile(root.path() + "/one.qup", "new");
+    writeFile(data + "/set/old.qur", "old");
+    writeFile(data + "/one.qup", "old");
+    const NoReplaceMoveCalls calls = quillon::testing::vfatMoveCalls();
+    StagedPlacementHooks hooks;
+    hooks.withoutExchange = true;
+    hooks.moveCalls = &calls;
+    StagedPlacement::setHooksForTesting(&hooks);
+    const bool folderCopied = KVFileUtil::copyFileOrFolder(root.path() + "/set", data + "/set");
+    const bool fileCopied = KVFileUtil::copyFileOrFolder(root.path() + "/one.qup", data + "/one.qup");
+    StagedPlacement::setHooksForTesting(nullptr);
+
+    EXPECT_FALSE(folderCopied);
+    EXPECT_TRUE(fileCopied);
+    EXPECT_EQ(tree(data), QStringList({"one.qup", "set", "set/old.qur"}));
+    EXPECT_EQ(readFile(data + "/set/old.qur"), "old");
+    EXPECT_EQ(readFile(data + "/one.qup"), "new");
+}

@@ -10,6 +10,7 @@
 #include <QTcpSocket>
 
 #include <atomic>
+#include <functional>
 #include <future>
 #include <memory>
 #include <optional>
@@ -47,13 +48,22 @@ private:
 class LocalHttpServer
 {
 public:
+    // Writes the answer to a request on the server's thread; `stop` turns
+    // true when the server goes away.
+    using Answer = std::function<void(QTcpSocket &socket, const std::atomic<bool> &stop)>;
+
     LocalHttpServer(int status, QByteArray body, bool silent = false, int requests = 1,
                     std::optional<QSslConfiguration> tls = std::nullopt)
+        : LocalHttpServer(fixedAnswer(status, std::move(body), silent), requests, std::move(tls))
+    {
+    }
+
+    explicit LocalHttpServer(Answer answer, int requests = 1, std::optional<QSslConfiguration> tls = std::nullopt)
         : tls_(tls.has_value())
     {
         std::promise<quint16> port;
         std::future<quint16> ready = port.get_future();
-        thread_ = std::thread([this, status, body, silent, requests, tls, port = std::move(port)]() mutable {
+        thread_ = std::thread([this, answer = std::move(answer), requests, tls, port = std::move(port)]() mutable {
             std::unique_ptr<QTcpServer> server;
             if (tls) {
                 server = std::make_unique<LocalTlsServer>(*tls);
@@ -71,7 +81,7 @@ public:
                     break;
                 auto *secure = qobject_cast<QSslSocket *>(socket);
                 if (!secure || secure->isEncrypted() || secure->waitForEncrypted(5000)) {
-                    serve(socket, status, body, silent);
+                    serve(socket, answer);
                 } else {
                     QMutexLocker lock(&mutex_);
                     requests_.append(QByteArray());
@@ -80,6 +90,24 @@ public:
             }
         });
         port_ = ready.get();
+    }
+
+    // The status line and headers of an answer with `body`; `length` is the
+    // Content-Length stated (none when negative).
+    static QByteArray head(int status, qint64 length, const QByteArray &extraHeaders = {})
+    {
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + " Status\r\n";
+        if (length >= 0)
+            head += "Content-Length: " + QByteArray::number(length) + "\r\n";
+        return head + extraHeaders + "Connection: close\r\nX-Test: yes\r\n\r\n";
+    }
+
+    // An answer that redirects to `location`.
+    static Answer redirectTo(const QString &location, int status = 302)
+    {
+        return [status, location = location.toUtf8()](QTcpSocket &socket, const std::atomic<bool> &) {
+            socket.write(head(status, 0, "Location: " + location + "\r\n"));
+        };
     }
 
     ~LocalHttpServer()
@@ -114,7 +142,19 @@ public:
     }
 
 private:
-    void serve(QTcpSocket *socket, int status, const QByteArray &body, bool silent)
+    static Answer fixedAnswer(int status, QByteArray body, bool silent)
+    {
+        return [status, body = std::move(body), silent](QTcpSocket &socket, const std::atomic<bool> &stop) {
+            if (!silent) {
+                socket.write(head(status, body.size()) + body);
+                return;
+            }
+            while (!stop && socket.state() == QAbstractSocket::ConnectedState)
+                socket.waitForReadyRead(50);
+        };
+    }
+
+    void serve(QTcpSocket *socket, const Answer &answer)
     {
         QByteArray raw;
         qsizetype expected = -1;
@@ -132,13 +172,9 @@ private:
             QMutexLocker lock(&mutex_);
             requests_.append(raw);
         }
-        if (silent) {
-            while (!stop_ && socket->state() == QAbstractSocket::ConnectedState)
-                socket->waitForReadyRead(50);
+        answer(*socket, stop_);
+        if (socket->state() != QAbstractSocket::ConnectedState)
             return;
-        }
-        socket->write("HTTP/1.1 " + QByteArray::number(status) + " Status\r\nContent-Length: "
-                      + QByteArray::number(body.size()) + "\r\nConnection: close\r\nX-Test: yes\r\n\r\n" + body);
         socket->waitForBytesWritten(2000);
         socket->disconnectFromHost();
         if (socket->state() != QAbstractSocket::UnconnectedState)

@@ -1,5 +1,7 @@
 #include "util/NoReplaceMove.h"
 
+#include "support/VfatMoves.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -17,16 +19,17 @@ using namespace quillon;
 
 namespace {
 
-// How the stand-in file system behaves; none of them has hard links.
+// How the stand-in file system behaves.
 enum class Behaviour {
-    PlaceholderSwapped,      // another process puts its own item at the name, then the rename fails
-    RefusesRenameOverFolder, // as a FUSE vfat mount: no rename onto an existing folder
-    FileAppears,             // the same, and a file takes the name before the second rename
-    FullFolderAppears,       // ... a folder with contents
-    EmptyFolderAppears,      // ... an empty folder
+    PlaceholderSwapped,      // no hard links; another process puts its own item at the name, then the rename fails
+    Vfat,                    // as a FUSE vfat mount (support/VfatMoves.h)
+    DeniesRename,            // no hard links; every rename is refused for want of permission
+    HardLinks,               // hard links work
+    SourceSwappedBeforeLink, // ... and another file takes the old name just before the link
+    SourceSwappedAfterLink,  // ... or just after it
 };
 
-enum class Holds { Source, TheirFile, TheirFullFolder, TheirEmptyFolder };
+enum class Holds { Nothing, Source, TheirFile, TheirEmptyFolder };
 
 struct FallbackCase
 {
@@ -35,16 +38,19 @@ struct FallbackCase
     Behaviour behaviour;
     int error;
     Holds destination;
+    Holds oldName;
 };
 
 constexpr FallbackCase kFallback[] = {
-    {"filePlaceholderSwapped", false, Behaviour::PlaceholderSwapped, EIO, Holds::TheirFile},
-    {"folderPlaceholderSwapped", true, Behaviour::PlaceholderSwapped, EEXIST, Holds::TheirEmptyFolder},
-    {"folderOnVfat", true, Behaviour::RefusesRenameOverFolder, 0, Holds::Source},
-    {"folderOnVfatThenFile", true, Behaviour::FileAppears, ENOTDIR, Holds::TheirFile},
-    {"folderOnVfatThenFullFolder", true, Behaviour::FullFolderAppears, ENOTEMPTY, Holds::TheirFullFolder},
-    // The worst the plain rename can do: replace an empty folder.
-    {"folderOnVfatThenEmptyFolder", true, Behaviour::EmptyFolderAppears, 0, Holds::Source},
+    {"filePlaceholderSwapped", false, Behaviour::PlaceholderSwapped, EIO, Holds::TheirFile, Holds::Source},
+    {"folderPlaceholderSwapped", true, Behaviour::PlaceholderSwapped, EEXIST, Holds::TheirEmptyFolder, Holds::Source},
+    {"fileOnVfat", false, Behaviour::Vfat, 0, Holds::Source, Holds::Nothing},
+    // The folder stays whole where it is; a plain rename would empty it.
+    {"folderOnVfat", true, Behaviour::Vfat, kFolderMoveUnsafe, Holds::Nothing, Holds::Source},
+    {"folderDenied", true, Behaviour::DeniesRename, EACCES, Holds::Nothing, Holds::Source},
+    {"fileLinked", false, Behaviour::HardLinks, 0, Holds::Source, Holds::Nothing},
+    {"fileSwappedBeforeLink", false, Behaviour::SourceSwappedBeforeLink, ESTALE, Holds::Nothing, Holds::TheirFile},
+    {"fileSwappedAfterLink", false, Behaviour::SourceSwappedAfterLink, ESTALE, Holds::Nothing, Holds::TheirFile},
 };
 
 class NoReplaceFallbackTest : public ::testing::TestWithParam<FallbackCase>
@@ -70,12 +76,35 @@ protected:
             QDir(dst).removeRecursively();
         else
             QFile::remove(dst);
-        if (what == Holds::TheirFile) {
+        if (what == Holds::TheirFile)
             write(dst, "theirs");
-        } else {
+        else
             ASSERT_TRUE(QDir().mkdir(dst));
-            if (what == Holds::TheirFullFolder)
-                write(dst + "/their-inner", "theirs");
+    }
+    // Another process moves the source aside and puts its own file at its name.
+    void swapSource()
+    {
+        ASSERT_TRUE(QFile::rename(at("src"), at("aside")));
+        write(at("src"), "theirs");
+    }
+    void expectHolds(const char *name, Holds what, bool sourceIsFolder)
+    {
+        SCOPED_TRACE(name);
+        const QString path = at(name);
+        switch (what) {
+        case Holds::Nothing:
+            EXPECT_FALSE(QFileInfo::exists(path));
+            break;
+        case Holds::Source:
+            EXPECT_EQ(read(sourceIsFolder ? path + "/inner" : path), "source");
+            break;
+        case Holds::TheirFile:
+            EXPECT_EQ(read(path), "theirs");
+            break;
+        case Holds::TheirEmptyFolder:
+            EXPECT_TRUE(QFileInfo(path).isDir());
+            EXPECT_TRUE(QDir(path).isEmpty());
+            break;
         }
     }
 
@@ -95,52 +124,51 @@ TEST_P(NoReplaceFallbackTest, ReplacesNothingButItsOwnPlaceholder)
         write(at("src"), "source");
     }
 
-    int renames = 0;
-    NoReplaceMoveCalls calls = NoReplaceMoveCalls::system();
-    const auto realRename = calls.rename;
-    calls.link = [](int, const char *, int, const char *) { return EPERM; };
-    calls.rename = [&](int fromDir, const char *from, int toDir, const char *to) {
-        ++renames;
-        if (c.behaviour == Behaviour::PlaceholderSwapped) {
+    NoReplaceMoveCalls calls = c.behaviour == Behaviour::Vfat ? quillon::testing::vfatMoveCalls() : NoReplaceMoveCalls::system();
+    const auto realLink = calls.link;
+    switch (c.behaviour) {
+    case Behaviour::PlaceholderSwapped:
+        calls.rename = [&](int, const char *, int, const char *) {
             occupy(c.sourceIsFolder ? Holds::TheirEmptyFolder : Holds::TheirFile);
             return EIO;
-        }
-        struct stat st;
-        if (::fstatat(toDir, to, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode))
-            return EACCES;
-        if (renames == 2 && c.behaviour != Behaviour::RefusesRenameOverFolder) {
-            occupy(c.behaviour == Behaviour::FileAppears       ? Holds::TheirFile
-                   : c.behaviour == Behaviour::FullFolderAppears ? Holds::TheirFullFolder
-                                                                 : Holds::TheirEmptyFolder);
-        }
-        return realRename(fromDir, from, toDir, to);
-    };
+        };
+        break;
+    case Behaviour::DeniesRename:
+        calls.rename = [](int, const char *, int, const char *) { return EACCES; };
+        break;
+    case Behaviour::SourceSwappedBeforeLink:
+        calls.link = [&](int fromDir, const char *from, int toDir, const char *to) {
+            swapSource();
+            return realLink(fromDir, from, toDir, to);
+        };
+        break;
+    case Behaviour::SourceSwappedAfterLink:
+        calls.link = [&](int fromDir, const char *from, int toDir, const char *to) {
+            const int error = realLink(fromDir, from, toDir, to);
+            swapSource();
+            return error;
+        };
+        break;
+    case Behaviour::Vfat:
+    case Behaviour::HardLinks:
+        break;
+    }
+    if (c.behaviour == Behaviour::PlaceholderSwapped || c.behaviour == Behaviour::DeniesRename)
+        calls.link = [](int, const char *, int, const char *) { return EPERM; };
 
     const int error = moveNoReplaceWithoutFlag(QFile::encodeName(at("src")), QFile::encodeName(at("dst")), calls);
     EXPECT_EQ(error, c.error) << std::strerror(error);
 
-    const QString moved = c.sourceIsFolder ? at("dst/inner") : at("dst");
-    switch (c.destination) {
-    case Holds::Source:
-        EXPECT_EQ(read(moved), "source");
-        EXPECT_FALSE(QFileInfo::exists(at("src")));
-        break;
-    case Holds::TheirFile:
-        EXPECT_EQ(read(at("dst")), "theirs");
-        break;
-    case Holds::TheirFullFolder:
-        EXPECT_EQ(read(at("dst/their-inner")), "theirs");
-        break;
-    case Holds::TheirEmptyFolder:
-        EXPECT_TRUE(QFileInfo(at("dst")).isDir());
-        EXPECT_TRUE(QDir(at("dst")).isEmpty());
-        break;
-    }
-    if (c.error) {
-        EXPECT_EQ(read(c.sourceIsFolder ? at("src/inner") : at("src")), "source");
-    }
+    expectHolds("dst", c.destination, c.sourceIsFolder);
+    expectHolds("src", c.oldName, c.sourceIsFolder);
+    const bool swapped =
+        c.behaviour == Behaviour::SourceSwappedBeforeLink || c.behaviour == Behaviour::SourceSwappedAfterLink;
+    if (swapped)
+        expectHolds("aside", Holds::Source, false);
+    const int expectedEntries =
+        (c.destination != Holds::Nothing) + (c.oldName != Holds::Nothing) + (swapped ? 1 : 0);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(),
-              c.error ? 2 : 1);
+              expectedEntries);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NoReplaceFallbackTest, ::testing::ValuesIn(kFallback),

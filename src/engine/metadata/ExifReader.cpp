@@ -378,6 +378,9 @@ QByteArray IfdEntry::text() const
         return {};
     const auto *begin = reinterpret_cast<const char *>(values_);
     const auto *end = std::find(begin, begin + count_, '\0');
+    // Cameras pad fixed-size texts with blanks.
+    while (end != begin && (end[-1] == ' ' || end[-1] == '\t'))
+        --end;
     return QByteArray(begin, end - begin);
 }
 

@@ -92,7 +92,8 @@ public:
     // An entry of a signed format whose values lie outside the segment is
     // kept (its tag may still point somewhere) but carries no values.
     bool hasValues() const { return values_ && count_ > 0; }
-    // The bytes of an ASCII or byte entry up to the first zero byte.
+    // The bytes of an ASCII or byte entry up to the first zero byte,
+    // without the blanks that end them.
     QByteArray text() const;
 
 private:

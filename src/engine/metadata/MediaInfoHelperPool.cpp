@@ -4,7 +4,9 @@
 #include "engine/metadata/MediaInfoProtocol.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 
 #include <algorithm>
@@ -40,7 +42,20 @@ QString MediaInfoHelperPool::defaultHelperPath()
         return QStringLiteral("quillon-mediainfo-helper");
     QByteArray folder(buffer, n);
     folder.truncate(folder.lastIndexOf('/') + 1);
-    return QFile::decodeName(folder) + QStringLiteral("quillon-mediainfo-helper");
+    return helperPathFor(QFile::decodeName(folder));
+}
+
+QString MediaInfoHelperPool::helperPathFor(const QString &programFolder)
+{
+    const QDir folder(programFolder);
+    const QString beside = folder.filePath(QStringLiteral("quillon-mediainfo-helper"));
+    const QString installed = QDir::cleanPath(folder.filePath(QStringLiteral("../libexec/quillon/quillon-mediainfo-helper")));
+    for (const QString &candidate : {beside, installed}) {
+        const QFileInfo info(candidate);
+        if (info.isFile() && info.isExecutable())
+            return candidate;
+    }
+    return beside;
 }
 
 MediaInfoHelperPool::MediaInfoHelperPool(QString helperPath, Limits limits, int capacity)

@@ -50,10 +50,14 @@ public:
         std::vector<std::string> values;
     };
 
-    // The program's pool: helpers beside the running executable.
+    // The program's pool: helpers of the running executable.
     static MediaInfoHelperPool &shared();
-    // "quillon-mediainfo-helper" in the folder of the running executable.
+    // The helper of the running executable (helperPathFor its folder).
     static QString defaultHelperPath();
+    // "quillon-mediainfo-helper" beside a program in programFolder (the
+    // build tree, or the two copied together), else in the installed
+    // layout's ../libexec/quillon; the path beside when neither exists.
+    static QString helperPathFor(const QString &programFolder);
 
     explicit MediaInfoHelperPool(QString helperPath, Limits limits = {}, int capacity = 4);
     ~MediaInfoHelperPool();

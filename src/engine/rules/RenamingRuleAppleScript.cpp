@@ -137,7 +137,12 @@ QString RenamingRuleAppleScript::applyRuleWithString(const QString &name, const 
 {
     if (budgetFailures_.load(std::memory_order_relaxed) >= kBudgetFailuresPerPass)
         return name;
-    const applescript::ScriptOutcome outcome = applescript::compileAndRun(scriptText(name, file, files));
+    applescript::ScriptLimits limits = limits_;
+    limits.cancel = passCancelFlag();
+    const applescript::ScriptOutcome outcome = applescript::compileAndRun(scriptText(name, file, files), limits);
+    // A cancelled run says nothing about the script: the status stays.
+    if (!outcome.succeeded && limits.cancel && limits.cancel->load(std::memory_order_relaxed))
+        return name;
     if (!outcome.succeeded && isBudgetFailure(outcome.failure.number))
         budgetFailures_.fetch_add(1, std::memory_order_relaxed);
     recordRun(indexOfFile(files, &file), outcome);

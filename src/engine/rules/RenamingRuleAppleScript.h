@@ -1,15 +1,12 @@
 #pragma once
 
 #include "engine/RenamingRule.h"
+#include "platform/applescript/AppleScript.h"
 
 #include <atomic>
 #include <mutex>
 
 namespace quillon {
-
-namespace applescript {
-struct ScriptOutcome;
-}
 
 // Runs the user's script once per item, after a header of variables that
 // describe the item; the script's text result is the new name. The status
@@ -54,10 +51,15 @@ public:
     // window for every listed item.
     static constexpr int kBudgetFailuresPerPass = 3;
 
+    // The runner's budgets for each run; the pass's cancel flag is added to them.
+    const applescript::ScriptLimits &scriptLimits() const { return limits_; }
+    void setScriptLimits(const applescript::ScriptLimits &limits) { limits_ = limits; }
+
 private:
     // Writes the status of one run; safe on several threads at once.
     void recordRun(qsizetype index, const applescript::ScriptOutcome &outcome);
 
+    applescript::ScriptLimits limits_;
     std::atomic<int> budgetFailures_{0};
     // Guards the three status options and the indices below while a pass
     // runs the script on several threads.

@@ -8,6 +8,7 @@
 #include "history/widgets/RenamingLogWindowController.h"
 #include "history/widgets/UndoRecordsTableModel.h"
 #include "platform/NotificationCenter.h"
+#include "util/widgets/CutTextToolTips.h"
 #include "util/widgets/KVTableViewUtil.h"
 #include "util/widgets/ProgressOverlayCloseButton.h"
 
@@ -37,6 +38,7 @@ UndoManagerWindowController::UndoManagerWindowController(UndoManager &store, QWi
     setWindowModality(Qt::ApplicationModal);
     model_ = new UndoRecordsTableModel(this);
     ui_->tableView->setModel(model_);
+    CutTextToolTips::installOnItemView(ui_->tableView);
     connect(ui_->selectLastRenamedFilesBtn, &QPushButton::clicked, this,
             &UndoManagerWindowController::selectLastRenamedFilesBtnClicked);
     connect(ui_->markSelectedBtn, &QPushButton::clicked, this, &UndoManagerWindowController::markSelectedBtnClicked);

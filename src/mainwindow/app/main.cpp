@@ -5,8 +5,7 @@
 #include "util/KVBundle.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFileInfo>
+#include <QIcon>
 
 #include <clocale>
 
@@ -21,13 +20,16 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillon"));
     QApplication::setApplicationVersion(QStringLiteral(QUILLON_VERSION));
+    // Ties the window to the installed menu entry and its icon.
+    QApplication::setDesktopFileName(QStringLiteral("quillon"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("quillon"), QIcon(QStringLiteral(":/icons/app/quillon.svg"))));
     QApplication::setQuitOnLastWindowClosed(AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
 
-    // The installed resources (shipped profile sets, templates) sit in
-    // share/quillon beside the program's bin folder.
-    const QString resources = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../share/quillon"));
-    if (QFileInfo(resources).isDir())
-        KVBundle::setResourcesDirectory(QDir::cleanPath(resources));
+    // The shipped profile sets and templates sit in share/quillon beside
+    // the program's bin folder.
+    const QString resources = KVBundle::resourcesDirectoryFor(QCoreApplication::applicationDirPath());
+    if (!resources.isEmpty())
+        KVBundle::setResourcesDirectory(resources);
 
     MainWindow window;
     RulesArea::install(&window);

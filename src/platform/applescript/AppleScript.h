@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 
 // A pure text interpreter for a subset of AppleScript. It never touches the
@@ -28,6 +30,11 @@ struct ScriptLimits
     std::int64_t maxSteps = 200000;            // statements and loop turns
     int maxCallDepth = 150;                    // nested handler calls
     std::int64_t maxMemoryBytes = 64ll << 20;  // text and list storage made by the run
+    // CPU time of the running thread, so that a script whose steps are each
+    // costly still ends.
+    std::chrono::milliseconds maxCpuTime{3000};
+    // Set by the caller to stop the run at its next check.
+    const std::atomic<bool> *cancel = nullptr;
 };
 
 struct ScriptFailure

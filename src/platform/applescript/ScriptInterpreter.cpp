@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
+#include <limits>
 
 namespace quillon::applescript {
 
@@ -13,6 +15,9 @@ constexpr int kMaxEvalDepth = 3000;
 constexpr int kMaxValueDepth = 100;
 // What the heap takes for a short text of its own (header and a few units).
 constexpr std::int64_t kSmallTextBytes = 32;
+// Texts from this length up keep their elements between accesses.
+constexpr qsizetype kKeptTextLength = 256;
+constexpr size_t kKeptTexts = 4;
 
 constexpr int errNotDefined = -2753;
 constexpr int errCoercion = -1700;
@@ -25,6 +30,7 @@ constexpr int errNotSupported = -10004;
 constexpr int errStackOverflow = -2706;
 constexpr int errTooManySteps = -1712;
 constexpr int errOutOfMemory = -108;
+constexpr int errCancelled = -128;
 
 QString unitName(Unit u, bool plural)
 {
@@ -60,14 +66,6 @@ struct DepthGuard
     int &depth;
 };
 
-ValueList charactersOf(const QString &t)
-{
-    ValueList out;
-    for (const text::Span &sp : text::characters(t))
-        out.push_back(Value::makeText(t.mid(sp.start, sp.length)));
-    return out;
-}
-
 QString shortForm(const Value &v)
 {
     QString s = displayForm(v);
@@ -80,6 +78,7 @@ QString shortForm(const Value &v)
 
 Interpreter::Interpreter(const Program &program, const ScriptLimits &limits) : program_(program), limits_(limits)
 {
+    nextCheck_ = std::min(kWorkPerCheck, limits_.maxSteps);
     tids_ = Value::makeList({Value::makeText(QString())});
 }
 
@@ -117,11 +116,40 @@ void Interpreter::cantMake(const Value &v, const QString &type, const Expr &site
     fail(errCoercion, QStringLiteral("Can’t make %1 into type %2.").arg(shortForm(v), type), site);
 }
 
-void Interpreter::overSteps(const Stmt &s) const
+void Interpreter::overSteps(int pos, int len) const
 {
     fatal(errTooManySteps,
           QStringLiteral("The script was stopped after %1 steps; it may loop forever.").arg(limits_.maxSteps),
-          s.pos, s.len);
+          pos, len);
+}
+
+static std::int64_t threadCpuNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return std::int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// Reading the clock costs a system call, so a short run never reads it: the
+// time counts from the first check, after kWorkPerCheck units of work.
+void Interpreter::checkBudgets(int pos, int len)
+{
+    if (steps_ > limits_.maxSteps)
+        overSteps(pos, len);
+    nextCheck_ = steps_ + std::min(kWorkPerCheck, limits_.maxSteps - steps_);
+    if (limits_.cancel && limits_.cancel->load(std::memory_order_relaxed))
+        fatal(errCancelled, QStringLiteral("The script was stopped: its run was cancelled."), pos, len);
+    const std::int64_t now = threadCpuNs();
+    if (cpuStartNs_ < 0) {
+        cpuStartNs_ = now;
+        return;
+    }
+    const std::int64_t limitNs = std::int64_t(limits_.maxCpuTime.count()) * 1000000;
+    if (now - cpuStartNs_ > limitNs)
+        fatal(errTooManySteps,
+              QStringLiteral("The script was stopped after %1 seconds of running; it may loop forever.")
+                  .arg(QString::number(double(limits_.maxCpuTime.count()) / 1000.0)),
+              pos, len);
 }
 
 void Interpreter::chargeItems(std::int64_t count, const Expr &site)
@@ -132,7 +160,7 @@ void Interpreter::chargeItems(std::int64_t count, const Expr &site)
 // A character list holds a small text of its own for every character.
 void Interpreter::chargeCharacters(const QString &t, const Expr &site)
 {
-    charge(text::characterCount(t) * std::int64_t(sizeof(Value) + kSmallTextBytes) + t.size() * 2, site);
+    charge(characterCountOf(t, site) * std::int64_t(sizeof(Value) + kSmallTextBytes) + t.size() * 2, site);
 }
 
 void Interpreter::chargeCopy(const Value &v, const Expr &site)
@@ -147,6 +175,7 @@ void Interpreter::chargeCopy(const Value &v, const Expr &site)
 
 void Interpreter::charge(std::int64_t bytes, const Expr &site)
 {
+    spend(bytes >> 6, site);
     if (bytes > limits_.maxMemoryBytes - memory_)
         fatal(errOutOfMemory,
               QStringLiteral("The script was stopped: it used more than %1 MB of memory.")
@@ -334,7 +363,7 @@ Interpreter::Flow Interpreter::execRepeat(const Stmt &s, Frame &frame)
             items = *container.list;
         } else if (container.kind == ValueKind::Text) {
             chargeCharacters(container.text, *s.a);
-            items = charactersOf(container.text);
+            items = charactersOf(container.text, *s.a);
         } else {
             cantMake(container, QStringLiteral("list"), *s.a);
         }
@@ -466,6 +495,87 @@ void Interpreter::assign(const Expr &target, Value value, Frame &frame)
     default:
         fail(errCantSet, QStringLiteral("Can’t set this value."), target);
     }
+}
+
+// ---------------------------------------------------------------------------
+// Elements of texts
+
+qsizetype TextElements::indexAt(qsizetype pos) const
+{
+    if (unit != Unit::Character)
+        return -1;
+    if (bounds.empty())
+        return pos;
+    return qsizetype(std::upper_bound(bounds.begin(), bounds.end() - 1, std::int32_t(pos)) - bounds.begin()) - 1;
+}
+
+TextElementsPtr Interpreter::elementsOf(const QString &t, Unit unit, const Expr &site)
+{
+    if (unit == Unit::Item || unit == Unit::Text)
+        unit = Unit::Character;
+    QStringList delims;
+    if (unit == Unit::TextItem) {
+        for (QString &d : delimiters(site))
+            if (!d.isEmpty())
+                delims.push_back(std::move(d));
+        if (delims.isEmpty())
+            unit = Unit::Character;   // empty delimiters split into characters
+    }
+    const bool keep = t.size() >= kKeptTextLength;
+    if (keep) {
+        for (auto it = elementCache_.begin(); it != elementCache_.end(); ++it) {
+            if ((*it)->sameAs(t, unit, considered_, delims)) {
+                TextElementsPtr hit = *it;
+                elementCache_.erase(it);
+                elementCache_.push_back(hit);
+                return hit;
+            }
+        }
+    }
+    if (t.size() >= qsizetype(std::numeric_limits<std::int32_t>::max()))
+        fatal(errOutOfMemory, QStringLiteral("The script was stopped: a text is too long to take apart."), site.pos, site.len);
+
+    spend(t.size() >> 4, site);
+    auto elements = std::make_shared<TextElements>();
+    elements->text = t;
+    elements->unit = unit;
+    switch (unit) {
+    case Unit::Character: elements->bounds = text::compactGraphemeBoundaries(t); break;
+    case Unit::Word: elements->spans = text::words(t); break;
+    case Unit::Paragraph: elements->spans = text::paragraphs(t); break;
+    case Unit::TextItem:
+        elements->considered = considered_;
+        elements->spans = text::textItems(t, delims, considered_);
+        elements->delimiters = std::move(delims);
+        break;
+    default: break;
+    }
+    if (!keep)
+        return elements;
+    charge(std::int64_t(elements->bounds.size() * sizeof(std::int32_t) + elements->spans.size() * sizeof(text::Span)), site);
+    if (elementCache_.size() >= kKeptTexts)
+        elementCache_.erase(elementCache_.begin());
+    elementCache_.push_back(elements);
+    return elements;
+}
+
+qsizetype Interpreter::characterCountOf(const QString &t, const Expr &site)
+{
+    if (t.size() < kKeptTextLength)
+        return text::characterCount(t);
+    return elementsOf(t, Unit::Character, site)->count();
+}
+
+ValueList Interpreter::charactersOf(const QString &t, const Expr &site)
+{
+    const TextElementsPtr chars = elementsOf(t, Unit::Character, site);
+    ValueList out;
+    out.reserve(size_t(chars->count()));
+    for (qsizetype k = 0; k < chars->count(); ++k) {
+        const text::Span sp = chars->at(k);
+        out.push_back(Value::makeText(t.mid(sp.start, sp.length)));
+    }
+    return out;
 }
 
 // ---------------------------------------------------------------------------
@@ -620,7 +730,7 @@ Value Interpreter::coerce(const Value &v, ClassId to, const Expr &site)
         return Value::makeList({v});
     case ClassId::Character: {
         const QString t = toText(v, site);
-        if (text::characterCount(t) != 1)
+        if (characterCountOf(t, site) != 1)
             cantMake(v, QStringLiteral("character"), site);
         return Value::makeText(t);
     }
@@ -699,6 +809,7 @@ bool Interpreter::containsValue(const Value &container, const Value &part, const
     if (n.empty())
         return true;
     for (size_t start = 0; start + n.size() <= h.size(); ++start) {
+        spend(1, site);
         bool all = true;
         for (size_t k = 0; k < n.size() && all; ++k)
             all = valuesEqual(h[start + k], n[k]);
@@ -770,8 +881,8 @@ Value Interpreter::eval(const Expr &e, Frame &frame)
         if (c.kind == ValueKind::List && !c.list->empty())
             return e.flag ? c.list->back() : c.list->front();
         if (c.kind == ValueKind::Text && !c.text.isEmpty()) {
-            const std::vector<text::Span> chars = text::characters(c.text);
-            const text::Span sp = e.flag ? chars.back() : chars.front();
+            const TextElementsPtr chars = elementsOf(c.text, Unit::Character, e);
+            const text::Span sp = chars->at(e.flag ? chars->count() - 1 : 0);
             return Value::makeText(c.text.mid(sp.start, sp.length));
         }
         fail(errNoSuchObject, QStringLiteral("Can’t get %1 of %2.").arg(e.flag ? QStringLiteral("end") : QStringLiteral("beginning"), shortForm(c)), e);
@@ -783,7 +894,7 @@ Value Interpreter::eval(const Expr &e, Frame &frame)
     case ExprKind::Count: {
         const Value v = eval(*e.kids[0], frame);
         if (v.kind == ValueKind::Text)
-            return Value::makeInteger(text::characterCount(v.text));
+            return Value::makeInteger(characterCountOf(v.text, e));
         if (v.kind == ValueKind::List)
             return Value::makeInteger(std::int64_t(v.list->size()));
         fail(errNoSuchObject, QStringLiteral("Can’t count %1.").arg(shortForm(v)), e);
@@ -791,7 +902,12 @@ Value Interpreter::eval(const Expr &e, Frame &frame)
     case ExprKind::Offset: {
         const QString needle = toText(eval(*e.kids[0], frame), *e.kids[0]);
         const QString hay = toText(eval(*e.kids[1], frame), *e.kids[1]);
-        return Value::makeInteger(text::offset(needle, hay, considered_));
+        spend(hay.size() >> 4, e);
+        if (hay.size() < kKeptTextLength)
+            return Value::makeInteger(text::offset(needle, hay, considered_));
+        qsizetype length = 0;
+        const qsizetype at = text::find(hay, needle, 0, considered_, length);
+        return Value::makeInteger(at < 0 ? 0 : elementsOf(hay, Unit::Character, e)->indexAt(at) + 1);
     }
     case ExprKind::AsciiCharacter: {
         const std::int64_t n = toInteger(eval(*e.kids[0], frame), *e.kids[0]);
@@ -858,6 +974,8 @@ Value Interpreter::evalBinary(const Expr &e, Frame &frame)
     const Value a = eval(*e.kids[0], frame);
     const Value b = eval(*e.kids[1], frame);
     const Expr &site = e;
+    // Searches and comparisons run over the whole of long texts.
+    spend((a.text.size() + b.text.size()) >> 4, site);
     switch (op) {
     case BinOp::Concat: {
         if (a.kind == ValueKind::Text) {
@@ -959,27 +1077,31 @@ Value Interpreter::evalElement(const Expr &e, Frame &frame)
     const bool plural = e.selector == Selector::Every || e.selector == Selector::Range;
 
     // The elements, as spans of the text or items of the list.
-    std::vector<text::Span> spans;
+    TextElementsPtr spans;
     const ValueList *items = nullptr;
-    if (c.kind == ValueKind::List && unit == Unit::Item) {
+    if (c.kind == ValueKind::List && unit == Unit::Item)
         items = c.list.get();
-    } else if (c.kind == ValueKind::Text) {
-        switch (unit) {
-        case Unit::Item:
-        case Unit::Character:
-        case Unit::Text: spans = text::characters(c.text); break;
-        case Unit::Word: spans = text::words(c.text); break;
-        case Unit::Paragraph: spans = text::paragraphs(c.text); break;
-        case Unit::TextItem: spans = text::textItems(c.text, delimiters(e), considered_); break;
-        }
-    } else {
+    else if (c.kind == ValueKind::Text)
+        spans = elementsOf(c.text, unit, e);
+    else
         fail(errNoSuchObject, QStringLiteral("Can’t get %1 of %2.").arg(unitName(unit, plural), shortForm(c)), e);
-    }
-    const std::int64_t n = items ? std::int64_t(items->size()) : std::int64_t(spans.size());
+    const std::int64_t n = items ? std::int64_t(items->size()) : std::int64_t(spans->count());
     auto element = [&](std::int64_t k) -> Value {   // 0-based
         if (items)
             return (*items)[size_t(k)];
-        return Value::makeText(c.text.mid(spans[size_t(k)].start, spans[size_t(k)].length));
+        const text::Span sp = spans->at(k);
+        return Value::makeText(c.text.mid(sp.start, sp.length));
+    };
+    // A list of texts holds a small text of its own for every element.
+    auto chargeElements = [&](std::int64_t first, std::int64_t last) {   // 0-based, inclusive
+        if (items || last < first) {
+            chargeItems(last - first + 1, e);
+            return;
+        }
+        const text::Span end = spans->at(last);
+        charge((last - first + 1) * std::int64_t(sizeof(Value) + kSmallTextBytes)
+                   + (end.start + end.length - spans->at(first).start) * 2,
+               e);
     };
     auto resolve = [&](const Expr &indexExpr, std::int64_t &k) {
         k = toInteger(eval(indexExpr, frame), indexExpr);
@@ -992,7 +1114,7 @@ Value Interpreter::evalElement(const Expr &e, Frame &frame)
 
     switch (e.selector) {
     case Selector::Every: {
-        chargeItems(n, e);
+        chargeElements(0, n - 1);
         ValueList out;
         out.reserve(size_t(n));
         for (std::int64_t k = 0; k < n; ++k)
@@ -1015,12 +1137,13 @@ Value Interpreter::evalElement(const Expr &e, Frame &frame)
         if (i > j)
             std::swap(i, j);
         if (unit == Unit::Text && !items) {
-            const qsizetype from = spans[size_t(i - 1)].start;
-            const qsizetype to = spans[size_t(j - 1)].start + spans[size_t(j - 1)].length;
+            const qsizetype from = spans->at(i - 1).start;
+            const text::Span last = spans->at(j - 1);
+            const qsizetype to = last.start + last.length;
             charge((to - from) * 2, e);
             return Value::makeText(c.text.mid(from, to - from));
         }
-        chargeItems(j - i + 1, e);
+        chargeElements(i - 1, j - 1);
         ValueList out;
         out.reserve(size_t(j - i + 1));
         for (std::int64_t k = i; k <= j; ++k)
@@ -1037,7 +1160,7 @@ Value Interpreter::evalProperty(const Expr &e, Frame &frame)
     switch (Prop(e.op)) {
     case Prop::Length:
         if (v.kind == ValueKind::Text)
-            return Value::makeInteger(text::characterCount(v.text));
+            return Value::makeInteger(characterCountOf(v.text, e));
         if (v.kind == ValueKind::List)
             return Value::makeInteger(std::int64_t(v.list->size()));
         fail(errNoSuchObject, QStringLiteral("Can’t get length of %1.").arg(shortForm(v)), e);
@@ -1055,7 +1178,7 @@ Value Interpreter::evalProperty(const Expr &e, Frame &frame)
     }
     case Prop::Reverse: {
         chargeCopy(v, e);
-        ValueList out = v.kind == ValueKind::Text ? charactersOf(v.text)
+        ValueList out = v.kind == ValueKind::Text ? charactersOf(v.text, e)
                         : v.kind == ValueKind::List ? *v.list
                                                     : ValueList{v};
         std::reverse(out.begin(), out.end());
@@ -1063,7 +1186,7 @@ Value Interpreter::evalProperty(const Expr &e, Frame &frame)
     }
     case Prop::Rest: {
         chargeCopy(v, e);
-        ValueList out = v.kind == ValueKind::Text ? charactersOf(v.text)
+        ValueList out = v.kind == ValueKind::Text ? charactersOf(v.text, e)
                         : v.kind == ValueKind::List ? *v.list
                                                     : ValueList{v};
         if (out.empty())
@@ -1074,10 +1197,21 @@ Value Interpreter::evalProperty(const Expr &e, Frame &frame)
     case Prop::Contents:
         return v;
     case Prop::QuotedForm: {
-        QString t = toText(v, *e.kids[0]);
-        t.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
-        charge(std::int64_t(t.size() + 2) * 2, e);
-        return Value::makeText(QLatin1Char('\'') + t + QLatin1Char('\''));
+        const QString t = toText(v, *e.kids[0]);
+        // Each ' becomes '\'' (four units), and the whole is put between quotes.
+        const qsizetype quotes = t.count(QLatin1Char('\''));
+        charge(std::int64_t(t.size() + 3 * quotes + 2) * 2, e);
+        QString out;
+        out.reserve(t.size() + 3 * quotes + 2);
+        out += QLatin1Char('\'');
+        for (QChar ch : t) {
+            if (ch == QLatin1Char('\''))
+                out += QLatin1String("'\\''");
+            else
+                out += ch;
+        }
+        out += QLatin1Char('\'');
+        return Value::makeText(std::move(out));
     }
     }
     return Value();

@@ -2,6 +2,7 @@
 
 #include "platform/applescript/AppleScript.h"
 #include "platform/applescript/ScriptAst.h"
+#include "platform/applescript/ScriptText.h"
 
 #include <QHash>
 #include <QStringList>
@@ -42,6 +43,40 @@ public:
 private:
     std::vector<std::pair<QString, Value>> entries_;
 };
+
+// The characters, words, paragraphs or text items of one text value.
+struct TextElements
+{
+    QString text;   // shares the text's storage, so no other text takes its place while this is kept
+    Unit unit = Unit::Character;
+    std::uint32_t considered = 0;   // text items only
+    QStringList delimiters;         // text items only
+    std::vector<std::int32_t> bounds;   // characters: count + 1 boundaries, or none when each code unit is one
+    std::vector<text::Span> spans;      // the other units
+
+    bool sameAs(const QString &t, Unit u, std::uint32_t c, const QStringList &d) const
+    {
+        return text.constData() == t.constData() && text.size() == t.size() && unit == u
+               && (u != Unit::TextItem || (considered == c && delimiters == d));
+    }
+    qsizetype count() const
+    {
+        if (unit != Unit::Character)
+            return qsizetype(spans.size());
+        return bounds.empty() ? text.size() : qsizetype(bounds.size()) - 1;
+    }
+    text::Span at(qsizetype k) const   // 0-based
+    {
+        if (unit != Unit::Character)
+            return spans[size_t(k)];
+        if (bounds.empty())
+            return {k, 1};
+        return {bounds[size_t(k)], bounds[size_t(k) + 1] - bounds[size_t(k)]};
+    }
+    // The element that holds the code unit at `pos` (0-based).
+    qsizetype indexAt(qsizetype pos) const;
+};
+using TextElementsPtr = std::shared_ptr<const TextElements>;
 
 // Runs one parsed program once; throws ScriptThrow on an uncaught error.
 class Interpreter
@@ -89,17 +124,33 @@ private:
     int compareValues(const Value &a, const Value &b, const Expr &site);
     bool containsValue(const Value &container, const Value &part, const Expr &site);
     QStringList delimiters(const Expr &site);
+    // The elements of a text; those of long texts are found once and kept
+    // for the next access, so `character i of s` in a loop does not split
+    // the whole text again each time.
+    TextElementsPtr elementsOf(const QString &t, Unit unit, const Expr &site);
+    qsizetype characterCountOf(const QString &t, const Expr &site);
+    ValueList charactersOf(const QString &t, const Expr &site);
 
     [[noreturn]] void fail(int number, const QString &message, const Expr &site) const;
     [[noreturn]] void fail(int number, const QString &message, int pos, int len) const;
     [[noreturn]] void fatal(int number, const QString &message, int pos, int len) const;
     [[noreturn]] void cantMake(const Value &v, const QString &type, const Expr &site) const;
+    // One counter serves both checks: the step limit, and the cancel flag
+    // and CPU time every kWorkPerCheck units of work (a step is one unit).
     void step(const Stmt &s)
     {
-        if (++steps_ > limits_.maxSteps)
-            overSteps(s);
+        if (++steps_ > nextCheck_)
+            checkBudgets(s.pos, s.len);
     }
-    [[noreturn]] void overSteps(const Stmt &s) const;
+    // Work that one step does beyond its own: `units` steps' worth.
+    void spend(std::int64_t units, const Expr &site)
+    {
+        nextCheck_ -= units;
+        if (steps_ > nextCheck_)
+            checkBudgets(site.pos, site.len);
+    }
+    void checkBudgets(int pos, int len);
+    [[noreturn]] void overSteps(int pos, int len) const;
     // Storage is charged before it is built, so a run never holds much more
     // than its budget.
     void charge(std::int64_t bytes, const Expr &site);
@@ -114,9 +165,13 @@ private:
     Value tids_;
     std::uint32_t considered_ = kDefaultConsidered;
     std::int64_t steps_ = 0;
+    static constexpr std::int64_t kWorkPerCheck = 4096;
+    std::int64_t nextCheck_ = 0;
+    std::int64_t cpuStartNs_ = -1;   // thread CPU time at the first check
     std::int64_t memory_ = 0;
     int callDepth_ = 0;
     int evalDepth_ = 0;
+    std::vector<TextElementsPtr> elementCache_;   // most recent last
     Value returnValue_;
     QStringList log_;
 };

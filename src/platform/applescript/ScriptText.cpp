@@ -197,26 +197,41 @@ std::vector<Span> spansFromBoundaries(const std::vector<qsizetype> &b)
 
 } // namespace
 
-std::vector<qsizetype> graphemeBoundaries(QStringView s)
+namespace {
+
+// The cluster boundaries as ICU finds them; false when it cannot.
+template <typename Boundaries>
+bool icuGraphemeBoundaries(QStringView s, Boundaries &out)
 {
-    std::vector<qsizetype> out;
-    out.reserve(size_t(s.size()) + 1);
-    if (simpleClusters(s)) {
-        for (qsizetype i = 0; i <= s.size(); ++i)
-            out.push_back(i);
-        return out;
-    }
     icu::BreakIterator *it = iterator(false);
-    if (!it) {
-        for (qsizetype i = 0; i <= s.size(); ++i)
-            out.push_back(i);
-        return out;
-    }
+    if (!it)
+        return false;
     const icu::UnicodeString us(false, reinterpret_cast<const UChar *>(s.utf16()), int32_t(s.size()));
     it->setText(us);
     for (int32_t p = it->first(); p != icu::BreakIterator::DONE; p = it->next())
         out.push_back(p);
     it->setText(icu::UnicodeString());
+    return true;
+}
+
+} // namespace
+
+std::vector<qsizetype> graphemeBoundaries(QStringView s)
+{
+    std::vector<qsizetype> out;
+    out.reserve(size_t(s.size()) + 1);
+    if (!simpleClusters(s) && icuGraphemeBoundaries(s, out))
+        return out;
+    for (qsizetype i = 0; i <= s.size(); ++i)
+        out.push_back(i);
+    return out;
+}
+
+std::vector<std::int32_t> compactGraphemeBoundaries(QStringView s)
+{
+    std::vector<std::int32_t> out;
+    if (!simpleClusters(s))
+        icuGraphemeBoundaries(s, out);
     return out;
 }
 

@@ -22,6 +22,10 @@ struct Span
 // there are characters).
 std::vector<qsizetype> graphemeBoundaries(QStringView s);
 qsizetype characterCount(QStringView s);
+// The same boundaries in 32 bits, for texts shorter than 2^31 code units;
+// empty when every code unit is a character of its own (as for all
+// text below U+0300).
+std::vector<std::int32_t> compactGraphemeBoundaries(QStringView s);
 
 std::vector<Span> characters(QStringView s);
 std::vector<Span> words(QStringView s);

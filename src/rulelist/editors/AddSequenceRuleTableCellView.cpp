@@ -6,7 +6,6 @@
 #include "rulelist/editors/ScrollWheelGuard.h"
 #include "ui_AddSequenceRuleTableCellView.h"
 
-#include <QApplication>
 
 namespace quillon {
 
@@ -24,10 +23,7 @@ AddSequenceRuleTableCellView::AddSequenceRuleTableCellView(QWidget *parent)
 
     // The format is shown in the desktop's text colour, not the rule-text one.
     JNTextView *format = ui_->addSequenceFormat;
-    QPalette colours = format->palette();
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
-        colours.setColor(group, QPalette::Text, QApplication::palette().color(group, QPalette::Text));
-    format->setPalette(colours);
+    format->setUsesDesktopTextColor(true);
     b.bindAttributedText(format, format->objectName());
     prepareTokenButton(ui_->addTokenBtn);
     connect(ui_->addTokenBtn, &QAbstractButton::clicked, this, [this] { addTokenBtnClicked(); });

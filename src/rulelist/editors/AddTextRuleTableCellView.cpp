@@ -4,7 +4,6 @@
 #include "rulelist/RuleOptionBinder.h"
 #include "ui_AddTextRuleTableCellView.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QSpinBox>
 
@@ -31,10 +30,7 @@ AddTextRuleTableCellView::AddTextRuleTableCellView(QWidget *parent)
     RuleOptionBinder &bind = binder();
 
     // This text is shown in the standard text colour.
-    QPalette colours = ui_->addTextInsertText->palette();
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
-        colours.setColor(group, QPalette::Text, QApplication::palette().color(group, QPalette::Text));
-    ui_->addTextInsertText->setPalette(colours);
+    ui_->addTextInsertText->setUsesDesktopTextColor(true);
     bind.bindAttributedText(ui_->addTextInsertText, ui_->addTextInsertText->objectName());
     prepareTokenButton(ui_->addTokenBtn);
     connect(ui_->addTokenBtn, &QAbstractButton::clicked, this, [this] { addTokenBtnClicked(); });

@@ -1,11 +1,13 @@
 #include "rulelist/editors/AppleScriptRuleTableCellView.h"
 
 #include "engine/rules/RenamingRuleAppleScript.h"
+#include "platform/widgets/ThemeColors.h"
 #include "rulelist/OptionBinding.h"
 #include "rulelist/RuleOptionBinder.h"
 #include "rulelist/editors/AppleScriptSyntaxHighlighter.h"
 #include "ui_AppleScriptRuleTableCellView.h"
 
+#include <QEvent>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPlainTextEdit>
@@ -48,6 +50,7 @@ AppleScriptRuleTableCellView::AppleScriptRuleTableCellView(QWidget *parent)
     code->setFont(fixed);
     code->setTabStopDistance(4 * QFontMetricsF(fixed).horizontalAdvance(QLatin1Char(' ')));
     highlighter_ = new AppleScriptSyntaxHighlighter(code->document());
+    highlighter_->setDarkBackground(ThemeColors::isDark(code->palette()));
 
     RuleOptionBinder::Options asList;
     asList.transformer = codeAsOneItemList();
@@ -73,6 +76,14 @@ AppleScriptRuleTableCellView::AppleScriptRuleTableCellView(QWidget *parent)
 }
 
 AppleScriptRuleTableCellView::~AppleScriptRuleTableCellView() = default;
+
+void AppleScriptRuleTableCellView::changeEvent(QEvent *event)
+{
+    ProfileRuleTableCellView::changeEvent(event);
+    // The code view takes the new palette after this view: read this view's.
+    if (event->type() == QEvent::PaletteChange && highlighter_)
+        highlighter_->setDarkBackground(ThemeColors::isDark(palette()));
+}
 
 QPlainTextEdit *AppleScriptRuleTableCellView::codeEditorView() const { return ui_->appleScriptCode; }
 QLabel *AppleScriptRuleTableCellView::checkImageView() const { return ui_->no_observe_checkImage; }

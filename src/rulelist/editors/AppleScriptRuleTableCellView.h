@@ -45,6 +45,9 @@ public:
     void refreshStatusImage();
     void passDidFinish() override { refreshStatusImage(); }
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 Q_SIGNALS:
     void verifyAppleScriptBtnClicked(quillon::RuleTableCellView *view);
 

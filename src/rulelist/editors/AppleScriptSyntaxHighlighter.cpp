@@ -40,11 +40,25 @@ bool startsAt(const QString &text, qsizetype i, char16_t a, char16_t b)
 
 AppleScriptSyntaxHighlighter::AppleScriptSyntaxHighlighter(QTextDocument *document) : QSyntaxHighlighter(document)
 {
-    keywordFormat_.setForeground(QColor(0x1F, 0x3A, 0x93));
     keywordFormat_.setFontWeight(QFont::Bold);
-    commentFormat_.setForeground(QColor(0x6A, 0x73, 0x7D));
     commentFormat_.setFontItalic(true);
-    textFormat_.setForeground(QColor(0x1A, 0x7F, 0x37));
+    chooseColors();
+}
+
+void AppleScriptSyntaxHighlighter::setDarkBackground(bool dark)
+{
+    if (dark == dark_)
+        return;
+    dark_ = dark;
+    chooseColors();
+    rehighlight();
+}
+
+void AppleScriptSyntaxHighlighter::chooseColors()
+{
+    keywordFormat_.setForeground(dark_ ? QColor(0x8A, 0xB4, 0xF8) : QColor(0x1F, 0x3A, 0x93));
+    commentFormat_.setForeground(dark_ ? QColor(0xA0, 0xA8, 0xB0) : QColor(0x6A, 0x73, 0x7D));
+    textFormat_.setForeground(dark_ ? QColor(0x7E, 0xD3, 0x8F) : QColor(0x1A, 0x7F, 0x37));
 }
 
 bool AppleScriptSyntaxHighlighter::isKeyword(QStringView word)

@@ -21,6 +21,10 @@ public:
 
     explicit AppleScriptSyntaxHighlighter(QTextDocument *document);
 
+    // Light colours for a dark background; colours the text again on a change.
+    void setDarkBackground(bool dark);
+    bool darkBackground() const { return dark_; }
+
     const QTextCharFormat &keywordFormat() const { return keywordFormat_; }
     const QTextCharFormat &commentFormat() const { return commentFormat_; }
     const QTextCharFormat &textFormat() const { return textFormat_; }
@@ -31,6 +35,9 @@ protected:
     void highlightBlock(const QString &text) override;
 
 private:
+    void chooseColors();
+
+    bool dark_ = false;
     QTextCharFormat keywordFormat_;
     QTextCharFormat commentFormat_;
     QTextCharFormat textFormat_;

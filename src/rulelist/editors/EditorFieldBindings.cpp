@@ -17,17 +17,25 @@ OptionBinding *EditorFieldBindings::bindIntegerText(RuleOptionBinder &binder, QL
     OptionBinding *binding = binder.bindDisplay(edit, OptionBinding::kValueBinding, option, [guard](const QVariant &v) {
         if (!guard)
             return;
-        if (v.isValid() && IntegerText::exactValue(guard->text()) == RenamingRule::integerValue(v))
+        if (v.isValid() ? IntegerText::exactValue(guard->text()) == RenamingRule::integerValue(v)
+                        : guard->text().trimmed().isEmpty())
             return;
         guard->setText(v.isValid() ? QString::number(RenamingRule::integerValue(v)) : QString());
     });
     QObject::connect(edit, &QLineEdit::editingFinished, binding, [guard, binding] {
         if (!guard || !binding->hasRule())
             return;
+        const QVariant stored = binding->shownValue();
+        // An emptied field is a value of its own: the option goes absent
+        // (read as 0) instead of the stored number coming back.
+        if (guard->text().trimmed().isEmpty()) {
+            if (stored.isValid())
+                binding->write(QVariant());
+            return;
+        }
         const std::optional<qint64> value = IntegerText::exactValue(guard->text());
         if (!value)
             return;
-        const QVariant stored = binding->shownValue();
         if (stored.isValid() && RenamingRule::integerValue(stored) == *value)
             return;
         binding->write(QVariant::fromValue<qint64>(*value));

@@ -39,7 +39,9 @@ void ProfileRuleTableCellView::setUpProfileButtons(QAbstractButton *save, QAbstr
     refresh_ = refresh;
     for (const auto &[button, signal] : seams(save, browse, share)) {
         button->setEnabled(false);
-        connect(button, &QAbstractButton::clicked, this, [this, button, signal] { Q_EMIT(this->*signal)(button); });
+        // Init-captures: clang before 16 cannot capture structured bindings.
+        connect(button, &QAbstractButton::clicked, this,
+                [this, button = button, signal = signal] { Q_EMIT(this->*signal)(button); });
     }
     connect(refresh, &QAbstractButton::clicked, this, [this] { refreshProfilesBtnClicked(); });
 }

@@ -74,9 +74,10 @@ void ProfileSetRefreshing::downloaderFinished(ZipFromUrlToTemp *downloader)
 
 void ProfileSetRefreshing::didSuccessExtractZipToFolder(const QUrl &folder, ZipFromUrlToTemp *downloader)
 {
-    const ProfileSetInstaller::Outcome outcome = ProfileSetInstaller::install(folder.toLocalFile(), kind_);
+    QString failure;
+    const ProfileSetInstaller::Outcome outcome = ProfileSetInstaller::install(folder.toLocalFile(), kind_, &failure);
     if (outcome == ProfileSetInstaller::Outcome::Failed)
-        KVAlert::showError(ProfileSetInstaller::title(outcome, kind_), ProfileSetInstaller::details(outcome, kind_));
+        KVAlert::showError(ProfileSetInstaller::title(outcome, kind_), failure);
     else
         KVAlert::showInfo(ProfileSetInstaller::title(outcome, kind_), ProfileSetInstaller::details(outcome, kind_));
     downloader->clearContents();

@@ -12,9 +12,11 @@
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextLayout>
 
 namespace quillon::testing {
 namespace {
@@ -88,6 +90,32 @@ TEST_F(RenamingLogWindowTest, ShowsTheReportAndItsLinksOpenTheFolderThatHoldsThe
     clickText(tree.path("gone/deeper/x.txt"));
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     EXPECT_EQ(recorder.opened, (QList<QUrl>{QUrl::fromLocalFile(tree.path("sub")), QUrl::fromLocalFile(tree.path())}));
+}
+
+TEST_F(RenamingLogWindowTest, LongLinesWrapInTheWindowAndTheTextStaysAsWritten)
+{
+    // Two whole paths on one line, one of them a single word wider than the view.
+    const QString deep = tree.path(QStringLiteral("a_folder_name_long_enough/to_run_past_the_edge/"
+                                                  "of_a_narrow_log_window_without_any_space_in_it"));
+    FilePtr far = File::fromPath(deep + QStringLiteral("/old name.txt"), false);
+    far->setOldFilename(deep + QStringLiteral("/old name.txt"));
+    far->setDestinationPath(deep + QStringLiteral("/the new name.txt"));
+    RenamingLogWindowController wide(QDateTime(QDate(2024, 3, 5), QTime(9, 0)));
+    wide.writeReportWithFilesArray({far});
+    wide.resize(420, 320);
+    wide.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&wide));
+
+    QTextBrowser *view = wide.renamingLogTextView();
+    EXPECT_EQ(view->horizontalScrollBar()->maximum(), 0);
+    const QTextBlock entry = view->document()->find(QStringLiteral("the new name.txt")).block();
+    ASSERT_TRUE(entry.isValid());
+    ASSERT_NE(entry.layout(), nullptr);
+    EXPECT_GT(entry.layout()->lineCount(), 1);
+    for (int i = 0; i < entry.layout()->lineCount(); ++i)
+        EXPECT_LE(entry.layout()->lineAt(i).naturalTextWidth(), view->viewport()->width());
+    // Wrapping is the view's alone: no line break joins the text.
+    EXPECT_EQ(view->toPlainText(), plainTextFromAttributedString(wide.textViewContentString()));
 }
 
 TEST_F(RenamingLogWindowTest, CloseEndsTheModalLoopAndPrintOffersThePrintDialog)

@@ -8,6 +8,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "support/TempTree.h"
+#include "util/gui/ToolTipProbe.h"
 #include "util/widgets/ProgressOverlayCloseButton.h"
 
 #include <gtest/gtest.h>
@@ -114,6 +115,26 @@ TEST_F(UndoManagerWindowTest, ListsTheNewest500RowsNewestFirstInThreeColumns)
     EXPECT_EQ(model->index(0, 0).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
     // The tick follows the buttons only.
     EXPECT_FALSE(model->flags(model->index(0, 0)) & Qt::ItemIsUserCheckable);
+}
+
+// A path cut short by its column shows whole as the cell's tooltip; a path
+// in full sight has none.
+TEST_F(UndoManagerWindowTest, CutPathsShowWholeAsTooltips)
+{
+    const QString deep = QStringLiteral("/home/someone/Pictures/2024/holidays/by the sea/day three/");
+    store.addRecordWithOldFilename(deep + QStringLiteral("IMG_0001.jpg"), deep + QStringLiteral("Beach 1.jpg"), 1000,
+                                   false);
+    store.addRecordWithOldFilename(QStringLiteral("/t/a"), QStringLiteral("/t/b"), 2000, false);
+    open();
+    QTableView *table = window->tableView();
+    const auto cellCentre = [table](int row, int column) {
+        return table->visualRect(table->model()->index(row, column)).center();
+    };
+    ASSERT_EQ(window->undoRecords()[0]->currentFilename(), QStringLiteral("/t/b"));
+    EXPECT_EQ(toolTipAt(table->viewport(), cellCentre(0, 0)), QString());
+    EXPECT_EQ(toolTipAt(table->viewport(), cellCentre(0, 1)), QString());
+    EXPECT_EQ(toolTipAt(table->viewport(), cellCentre(1, 0)), deep + QStringLiteral("Beach 1.jpg"));
+    EXPECT_EQ(toolTipAt(table->viewport(), cellCentre(1, 1)), deep + QStringLiteral("IMG_0001.jpg"));
 }
 
 TEST_F(UndoManagerWindowTest, ButtonsTickUntickAndSelectTheLastBatch)
