@@ -2,7 +2,9 @@
 // subfolders): listing, duplicate test against the list and metadata; and
 // a tree of 10,000 small media files, where the media details dominate.
 #include "BenchPhoto.h"
+#include "BenchTextRules.h"
 #include "BenchThreads.h"
+#include "engine/PreviewPass.h"
 #include "engine/MetadataTestSupport.h"
 #include "mainwindow/FilesAdder.h"
 #include "platform/UserDefaults.h"
@@ -17,7 +19,10 @@
 
 #include <malloc.h>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -34,32 +39,43 @@ namespace {
 constexpr int kFolders = 100;
 constexpr int kFilesPerFolder = 1000;
 
-// 100 folders of 1,000 empty files each, made once per run.
-const QString &tree()
+// `folders` folders of 1,000 empty files each.
+QString makeTree(std::unique_ptr<QTemporaryDir> &dir, int folders)
 {
-    static std::unique_ptr<QTemporaryDir> dir;
-    static QString root;
-    if (!dir) {
-        dir = std::make_unique<QTemporaryDir>();
-        root = dir->path() + QStringLiteral("/tree");
-        for (int d = 0; d < kFolders; ++d) {
-            const QString folder = QStringLiteral("%1/folder %2").arg(root).arg(d, 3, 10, QLatin1Char('0'));
-            QDir().mkpath(folder);
-            for (int f = 0; f < kFilesPerFolder; ++f) {
-                const QByteArray path =
-                    QFile::encodeName(QStringLiteral("%1/IMG_%2.txt").arg(folder).arg(f, 4, 10, QLatin1Char('0')));
-                const int fd = ::open(path.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
-                if (fd >= 0)
-                    ::close(fd);
-            }
+    dir = std::make_unique<QTemporaryDir>();
+    const QString root = dir->path() + QStringLiteral("/tree");
+    for (int d = 0; d < folders; ++d) {
+        const QString folder = QStringLiteral("%1/folder %2").arg(root).arg(d, 3, 10, QLatin1Char('0'));
+        QDir().mkpath(folder);
+        for (int f = 0; f < kFilesPerFolder; ++f) {
+            const QByteArray path =
+                QFile::encodeName(QStringLiteral("%1/IMG_%2.txt").arg(folder).arg(f, 4, 10, QLatin1Char('0')));
+            const int fd = ::open(path.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+            if (fd >= 0)
+                ::close(fd);
         }
     }
     return root;
 }
 
+// 100 folders of 1,000 empty files each.
+const QString &tree()
+{
+    static std::unique_ptr<QTemporaryDir> dir;
+    static const QString root = makeTree(dir, kFolders);
+    return root;
+}
+
+// What the allocator hands out, small blocks and mapped ones.
+double heapInUseBytes()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd);
+}
+
 double heapInUseMB()
 {
-    return double(mallinfo2().uordblks) / (1024.0 * 1024.0);
+    return heapInUseBytes() / (1024.0 * 1024.0);
 }
 
 double peakRssMB()
@@ -95,6 +111,7 @@ void BM_AddTreeMode1(benchmark::State &state)
     }
     state.counters["items"] = double(added);
     state.counters["heldMB"] = heldMB;
+    state.counters["bytesPerItem"] = added ? heldMB * 1024.0 * 1024.0 / double(added) : 0.0;
     state.counters["peakRssMB"] = peakRssMB();
 }
 BENCHMARK(BM_AddTreeMode1)->Apply([](auto *b) { bench::threadVariants(b, {kFolders * kFilesPerFolder}); })
@@ -117,6 +134,72 @@ void BM_ListTreeMode1(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ListTreeMode1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The floor of adding the tree: one thread walking it with the system calls
+// an added file costs (the listing, statx, the extended attribute names) and
+// building nothing.
+qint64 bareWalk(const QByteArray &folder)
+{
+    DIR *dir = ::opendir(folder.constData());
+    if (!dir)
+        return 0;
+    qint64 files = 0;
+    while (const dirent *entry = ::readdir(dir)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        const QByteArray path = folder + '/' + entry->d_name;
+        if (entry->d_type == DT_DIR) {
+            files += bareWalk(path);
+            continue;
+        }
+        struct statx st;
+        if (::statx(AT_FDCWD, path.constData(), AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_BTIME, &st) == 0)
+            ++files;
+        char names[4096];
+        benchmark::DoNotOptimize(::listxattr(path.constData(), names, sizeof names));
+    }
+    ::closedir(dir);
+    return files;
+}
+
+void BM_BareWalkTreeMode1(benchmark::State &state)
+{
+    const QByteArray root = QFile::encodeName(tree());
+    qint64 files = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(files = bareWalk(root));
+    state.counters["items"] = double(files);
+}
+BENCHMARK(BM_BareWalkTreeMode1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A million empty files added in mode 1, then one pass with five text rules;
+// the peak resident size of the process counts from the start of the add.
+// Run it alone (--benchmark_filter=BM_AddMillionAndPass): the peak is the
+// process's.
+void BM_AddMillionAndPass(benchmark::State &state)
+{
+    static std::unique_ptr<QTemporaryDir> dir;
+    static const QString root = makeTree(dir, 1000);
+    UserDefaults::standard().setStore(nullptr);
+    UserDefaults::standard().registerDefaults(UserDefaults::registeredDefaultValues());
+    std::atomic<bool> cancel{false};
+    const RuleList rules = bench::fiveTextRules();
+    qsizetype added = 0;
+    for (auto _ : state) {
+        // Writing 5 resets the peak to the current size.
+        if (std::ofstream clear("/proc/self/clear_refs"); clear)
+            clear << "5";
+        std::optional<FileList> files =
+            FilesAdder(cancel).collect({QUrl::fromLocalFile(root)}, FilesAddMode::FilesInFoldersRecursive, {});
+        FileList list = files.value_or(FileList{});
+        files.reset();
+        added = list.size();
+        benchmark::DoNotOptimize(PreviewPass::run(list, rules, QStringLiteral("-")));
+        state.counters["peakRssMB"] = peakRssMB();
+    }
+    state.counters["items"] = double(added);
+}
+BENCHMARK(BM_AddMillionAndPass)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 } // namespace quillon

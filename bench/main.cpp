@@ -12,7 +12,9 @@ int main(int argc, char **argv)
     if (!std::setlocale(LC_CTYPE, "C.UTF-8"))
         std::setlocale(LC_CTYPE, "");
     QStandardPaths::setTestModeEnabled(true);
-    quillon::MediaInfoHelperPool::shared().setHelperPath(QStringLiteral(QUILLON_MEDIAINFO_HELPER));
+    // QUILLON_BENCH_HELPER names another helper, for a copy of the benchmarks kept for comparison.
+    const QString helper = qEnvironmentVariable("QUILLON_BENCH_HELPER", QStringLiteral(QUILLON_MEDIAINFO_HELPER));
+    quillon::MediaInfoHelperPool::shared().setHelperPath(helper);
     // The window benchmarks need no display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -14,6 +14,32 @@ QString pathOfUrl(const QUrl &url)
     return path;
 }
 
+// A path that QUrl::fromLocalFile() keeps as it is, so that the URL can be
+// made again from the path: absolute, no empty, "." or ".." component, no
+// trailing slash, no surrogate.
+bool isPlainLocalPath(const QString &path)
+{
+    if (path.size() < 2 || path.front() != u'/' || path.back() == u'/')
+        return false;
+    const char16_t *p = reinterpret_cast<const char16_t *>(path.constData());
+    const qsizetype n = path.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = p[i];
+        if (c >= 0xD800 && c <= 0xDFFF)
+            return false;
+        if (c != u'/')
+            continue;
+        // The component after this slash.
+        qsizetype end = i + 1;
+        while (end < n && p[end] != u'/')
+            ++end;
+        const qsizetype length = end - i - 1;
+        if (length == 0 || (length == 1 && p[i + 1] == u'.') || (length == 2 && p[i + 1] == u'.' && p[i + 2] == u'.'))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 File::File(const QUrl &resourceUrl, bool isFolder)
@@ -29,7 +55,19 @@ std::shared_ptr<File> File::initResourceWithUrl(const QUrl &resourceUrl, bool is
 
 std::shared_ptr<File> File::fromPath(const QString &path, bool isFolder)
 {
-    return std::make_shared<File>(QUrl::fromLocalFile(path), isFolder);
+    if (!isPlainLocalPath(path))
+        return std::make_shared<File>(QUrl::fromLocalFile(path), isFolder);
+    auto file = std::make_shared<File>(QUrl(), isFolder);
+    file->resourceUrlPath_ = path;
+    file->resourceLastComponent_ = path::lastPathComponent(path);
+    return file;
+}
+
+QUrl File::resourceUrl() const
+{
+    if (resourceUrlIsLocalPath())
+        return QUrl::fromLocalFile(resourceUrlPath_);
+    return resourceUrl_;
 }
 
 void File::setResourceUrl(const QUrl &url)

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QHash>
+#include "engine/MetaDictionary.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -25,8 +26,6 @@ enum class RenamingState : quint32 {
     SkippedCancelled = 7,
 };
 
-// Token name to value text.
-using MetaDictionary = QHash<QString, QString>;
 
 // One listed file or folder, or one entry of a renaming report. Items are
 // compared by identity: lists hold shared pointers and compare the pointers.
@@ -42,7 +41,10 @@ public:
     File(const File &) = delete;
     File &operator=(const File &) = delete;
 
-    const QUrl &resourceUrl() const { return resourceUrl_; }
+    QUrl resourceUrl() const;
+    // Whether resourceUrl is the local file URL of resourceUrlPath, made
+    // from the path on demand.
+    bool resourceUrlIsLocalPath() const { return resourceUrl_.isEmpty() && !resourceUrlPath_.isEmpty(); }
     void setResourceUrl(const QUrl &url);
     // Path of resourceUrl, without a trailing slash (but for "/").
     const QString &resourceUrlPath() const { return resourceUrlPath_; }
@@ -81,6 +83,8 @@ public:
     void setListIndexHint(qsizetype index) { listIndexHint_ = index; }
 
 private:
+    // Null when the URL is the local file URL of resourceUrlPath_: listed
+    // items keep their path alone.
     QUrl resourceUrl_;
     QString resourceUrlPath_;
     QString resourceLastComponent_;

@@ -1,10 +1,13 @@
 #include "engine/File.h"
 
+#include "platform/TextSlotCache.h"
+
 #include "engine/metadata/ExifReader.h"
 #include "engine/metadata/ExifTokens.h"
 #include "engine/metadata/MediaInfoReader.h"
 #include "engine/metadata/MetadataManager.h"
 #include "engine/metadata/MetadataText.h"
+#include "platform/DateFormat.h"
 #include "platform/PathUtil.h"
 #include "platform/UserDefaults.h"
 #include "platform/spotlight/MetadataQuery.h"
@@ -34,19 +37,34 @@ bool hasKnownMediaExtension(const QString &name)
     return kKnown.contains(path::pathExtension(name).toUpper());
 }
 
+// The token name of a platform attribute, or null when the catalogue has none.
+const QString *cocoaToken(const QString &attribute)
+{
+    // The attribute names are literals: most are found again by address.
+    thread_local TextSlotCache<const QString *> recent;
+    if (const QString *const *found = recent.find(attribute))
+        return *found;
+    const QHash<QString, QString> &table = MetadataManager::sharedManager().metaCocoaDict();
+    const auto token = table.constFind(attribute);
+    const QString *name = token == table.cend() ? nullptr : &token.value();
+    recent.remember(attribute, name);
+    return name;
+}
+
 // Collects one item's metadata; the four steps run in this order and a
 // later step overwrites what an earlier one wrote under the same name.
 class MetadataCollector
 {
 public:
-    MetadataCollector(const QString &path, bool isFolder, const std::atomic<bool> *cancel)
-        : path_(path), isFolder_(isFolder)
+    MetadataCollector(const QString &path, const QString &name, bool isFolder, const std::atomic<bool> *cancel)
+        : path_(path), name_(name), isFolder_(isFolder)
     {
-        struct stat st;
-        if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
+        native_ = QFile::encodeName(path);
+        status_ = metadataStatus(native_);
+        if (status_) {
             // Only regular files are read: a FIFO or a device would block.
-            isRegularFile_ = S_ISREG(st.st_mode);
-            size_ = st.st_size;
+            isRegularFile_ = S_ISREG(status_->stx_mode);
+            size_ = qint64(status_->stx_size);
         }
         // One library open serves both the platform attributes and the media step.
         if (!isFolder_ && isRegularFile_ && wantsMediaDetails())
@@ -55,9 +73,9 @@ public:
 
     void addCocoaMetaData(MetaDictionary &d)
     {
-        std::optional<QVariantMap> attributes = metadataAttributesForPath(path_);
-        if (!attributes)
+        if (!status_)
             return;
+        std::optional<QVariantMap> attributes = metadataAttributesForPath(path_, name_, native_, *status_);
         if (media_) {
             const QVariantMap fromMedia = media_->platformAttributes();
             for (auto it = fromMedia.begin(); it != fromMedia.end(); ++it) {
@@ -65,13 +83,12 @@ public:
                     attributes->insert(it.key(), it.value());
             }
         }
-        const QHash<QString, QString> &table = MetadataManager::sharedManager().metaCocoaDict();
         for (auto it = attributes->cbegin(); it != attributes->cend(); ++it) {
-            const auto token = table.constFind(it.key());
-            if (token == table.cend())
+            const QString *token = cocoaToken(it.key());
+            if (!token)
                 continue;
             if (std::optional<QString> text = metadataText(it.value()))
-                d.insert(token.value(), *text);
+                d.insert(*token, *text);
         }
     }
 
@@ -80,7 +97,7 @@ public:
         if (!media_)
             return;
         const QHash<QString, QString> &table = MetadataManager::sharedManager().mediaInfoLibDict();
-        const MetaDictionary report = media_->reportDictionary();
+        const MediaReport report = media_->reportDictionary();
         for (auto it = report.cbegin(); it != report.cend(); ++it) {
             const auto token = table.constFind(it.key());
             if (token != table.cend())
@@ -102,18 +119,21 @@ public:
     void addOtherMetaData(MetaDictionary &d)
     {
         d.insert(QStringLiteral("File path"), path::deletingLastPathComponent(path_));
-        d.insert(QStringLiteral("filename (no ext)"), path::deletingPathExtension(path::lastPathComponent(path_)));
+        d.insert(QStringLiteral("filename (no ext)"), path::deletingPathExtension(name_));
     }
 
 private:
     bool wantsMediaDetails() const
     {
-        const bool knownOnly
-            = UserDefaults::standard().boolValue(QLatin1String(defaults::kSearchMediaKnownTypesOnly));
-        return !knownOnly || hasKnownMediaExtension(path::lastPathComponent(path_));
+        static const QString kKnownOnlyKey = QLatin1String(defaults::kSearchMediaKnownTypesOnly);
+        const bool knownOnly = UserDefaults::standard().boolValue(kKnownOnlyKey);
+        return !knownOnly || hasKnownMediaExtension(name_);
     }
 
     QString path_;
+    QString name_;
+    QByteArray native_;
+    std::optional<struct statx> status_;
     bool isFolder_;
     bool isRegularFile_ = false;
     qint64 size_ = 0;
@@ -124,16 +144,24 @@ private:
 
 void File::addMetaData(const std::atomic<bool> *cancel)
 {
-    MetaDictionary d;
+    // Filled in room the thread keeps from item to item.
+    thread_local MetaDictionary d;
+    d.clear();
     d.reserve(96);
-    MetadataCollector collector(resourceUrlPath_, isFolder_, cancel);
-    collector.addCocoaMetaData(d);
-    collector.addMediaInfoMetaData(d);
-    collector.addExifMetaData(d);
-    collector.addOtherMetaData(d);
-    // Lists hold 100,000 items: keep only what the entries need.
-    d.squeeze();
-    meta_ = std::move(d);
+    {
+        // The item's dates are formatted in one locale.
+        const DefaultLocaleSnapshot locale;
+        MetadataCollector collector(resourceUrlPath_, resourceLastComponent_, isFolder_, cancel);
+        collector.addCocoaMetaData(d);
+        collector.addMediaInfoMetaData(d);
+        collector.addExifMetaData(d);
+        collector.addOtherMetaData(d);
+    }
+    // Lists hold a million items: keep only what the entries need.
+    MetaDictionary kept = d;
+    kept.squeeze();
+    d.clear();
+    meta_ = std::move(kept);
 }
 
 } // namespace quillon

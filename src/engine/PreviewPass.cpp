@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <iterator>
 #include <mutex>
 #include <vector>
@@ -18,6 +19,24 @@
 namespace quillon {
 
 namespace {
+
+// Work a pool thread must get before the pass wakes it: on a short list the
+// calling thread is done before woken threads would start.
+std::atomic<qint64> minWorkPerThreadNs{std::chrono::nanoseconds(PreviewPass::kMinWorkPerThread).count()};
+// What the folder runs, the duplicate test and the count cost per item.
+constexpr double kBookkeepingNsPerItem = 100;
+// Items the calling thread applies the rules to first, timing them.
+constexpr qsizetype kTimedItems = 16;
+
+// Threads worth using for `count` items of `nsPerItem` each.
+int threadsFor(qsizetype count, double nsPerItem)
+{
+    const int most = WorkerPool::shared().threadCount();
+    const qint64 minWork = minWorkPerThreadNs.load(std::memory_order_relaxed);
+    if (minWork <= 0)
+        return most;
+    return int(std::clamp<double>(double(count) * nsPerItem / double(minWork), 1.0, double(most)));
+}
 
 bool isSkipState(RenamingState state)
 {
@@ -58,6 +77,7 @@ std::vector<FolderRun> folderRuns(const FileList &list)
 {
     std::vector<std::vector<FolderRun>> perSlice;
     std::mutex mutex;
+    const int threads = threadsFor(list.size(), kBookkeepingNsPerItem);
     WorkerPool::shared().forEachSlice(list.size(), PreviewPass::kMinItemsPerSlice, [&](qsizetype begin, qsizetype end) {
         std::vector<FolderRun> runs;
         for (qsizetype i = begin; i < end; ++i) {
@@ -78,7 +98,7 @@ std::vector<FolderRun> folderRuns(const FileList &list)
         }
         std::lock_guard<std::mutex> lock(mutex);
         perSlice.push_back(std::move(runs));
-    });
+    }, threads);
     // Slices finish in any order.
     std::sort(perSlice.begin(), perSlice.end(),
               [](const auto &a, const auto &b) { return a.front().begin < b.front().begin; });
@@ -114,6 +134,7 @@ std::vector<unsigned char> sharedDestinations(const FileList &list, const std::v
     std::vector<unsigned char> shared(count, 0);
     // Several threads only where a slice of buckets holds enough items.
     const qsizetype minBuckets = qsizetype(kBuckets) * 8 * PreviewPass::kMinItemsPerSlice / std::max<qsizetype>(count, 1);
+    const int threads = threadsFor(count, kBookkeepingNsPerItem);
     WorkerPool::shared().forEachSlice(qsizetype(kBuckets), std::max<qsizetype>(minBuckets, 1), [&](qsizetype first, qsizetype last) {
         for (qsizetype b = first; b < last; ++b) {
             const auto begin = byHash.begin() + qsizetype(starts[b]), end = byHash.begin() + qsizetype(starts[b + 1]);
@@ -131,7 +152,7 @@ std::vector<unsigned char> sharedDestinations(const FileList &list, const std::v
                 run = runEnd;
             }
         }
-    });
+    }, threads);
     return shared;
 }
 
@@ -173,6 +194,11 @@ QString PreviewPass::applyRules(const QString &name, const File &file, const Fil
         results.append(current);
     }
     return current;
+}
+
+void PreviewPass::setMinWorkPerThread(std::chrono::nanoseconds work)
+{
+    minWorkPerThreadNs.store(work.count(), std::memory_order_relaxed);
 }
 
 qint64 PreviewPass::run(FileList &files, const RuleList &rules, const std::atomic<bool> *cancel)
@@ -218,7 +244,7 @@ qint64 PreviewPass::run(FileList &files, const RuleList &rules, const QString &r
 
     std::vector<unsigned char> gone(count, 0);
     std::vector<size_t> destinationHashes(count);
-    pool.forEachSlice(count, kMinItemsPerSlice, [&](qsizetype begin, qsizetype end) {
+    auto applyToItems = [&](qsizetype begin, qsizetype end) {
         for (qsizetype i = begin; i < end; ++i) {
             if (cancelled())
                 return;
@@ -260,7 +286,25 @@ qint64 PreviewPass::run(FileList &files, const RuleList &rules, const QString &r
             file.setRenamingState(state);
             file.setLastRuleResults(std::move(results));
         }
-    });
+    };
+    // The first items on this thread, each timed: the rest go to the pool
+    // only when they take long enough to pay for waking its threads. The
+    // median leaves out what a first item costs once (a folder listed).
+    const qsizetype timed = std::min(count, kTimedItems);
+    std::vector<qint64> times;
+    times.reserve(size_t(timed));
+    for (qsizetype i = 0; i < timed; ++i) {
+        const auto started = std::chrono::steady_clock::now();
+        applyToItems(i, i + 1);
+        times.push_back(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                            std::chrono::steady_clock::now() - started).count());
+    }
+    std::nth_element(times.begin(), times.begin() + timed / 2, times.end());
+    const double nsPerItem = double(times[size_t(timed / 2)]);
+    const qsizetype rest = count - timed;
+    pool.forEachSlice(rest, kMinItemsPerSlice, [&](qsizetype begin, qsizetype end) {
+        applyToItems(timed + begin, timed + end);
+    }, threadsFor(rest, nsPerItem));
     for (const RenamingRulePtr &rule : enabledRules) {
         rule->finishPass();
         rule->setPassCancelFlag(nullptr);
@@ -285,7 +329,7 @@ qint64 PreviewPass::run(FileList &files, const RuleList &rules, const QString &r
                 ++skipped;
         }
         errors.fetch_add(skipped, std::memory_order_relaxed);
-    });
+    }, threadsFor(count, kBookkeepingNsPerItem));
 
     if (std::find(gone.begin(), gone.end(), 1) != gone.end()) {
         FileList kept;

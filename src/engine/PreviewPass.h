@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 
 namespace quillon {
 
@@ -22,6 +23,11 @@ public:
     // Items per slice when the rules are applied on several threads; a
     // shorter list stays on the calling thread.
     static constexpr qsizetype kMinItemsPerSlice = 128;
+
+    // Work (estimated from the first items) that each further thread must
+    // get before a pass uses it; 0 uses every thread the pool allows.
+    static constexpr std::chrono::milliseconds kMinWorkPerThread{4};
+    static void setMinWorkPerThread(std::chrono::nanoseconds work);
 
     // A set `cancel` flag stops the pass early: the items it did not finish
     // keep what they had, nothing is removed, and the answer is 0. The flag

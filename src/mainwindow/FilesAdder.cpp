@@ -118,10 +118,26 @@ std::optional<FileList> FilesAdder::collect(const QList<QUrl> &urls, FilesAddMod
             found.append(*items);
     }
 
+    // Items whose URL is made from their path are matched by path first:
+    // the URL's string is made only when a listed item has the same path.
+    QSet<QString> listedPaths;
+    listedPaths.reserve(listedUrlStrings.size());
+    for (const QString &key : listedUrlStrings) {
+        const QUrl listed(key);
+        if (listed.isLocalFile())
+            listedPaths.insert(File(listed, false).resourceUrlPath());
+    }
+    auto isListed = [&](const File &file) {
+        if (listedUrlStrings.isEmpty())
+            return false;
+        if (file.resourceUrlIsLocalPath() && !listedPaths.contains(file.resourceUrlPath()))
+            return false;
+        return listedUrlStrings.contains(urlKey(file.resourceUrl()));
+    };
     FileList fresh;
     fresh.reserve(found.size());
     for (FilePtr &file : found) {
-        if (!listedUrlStrings.contains(urlKey(file->resourceUrl())))
+        if (!isListed(*file))
             fresh.append(std::move(file));
     }
     found.clear();
@@ -155,10 +171,11 @@ bool FilesAdder::readMetaData(FileList &items, const Progress &progress) const
                 stopped = true;
                 return;
             }
+            if (!progress.setProgress)
+                continue;
             std::lock_guard<std::mutex> lock(progressMutex);
             // The fill reads 0 after the first item and (n - 1)/n after the last.
-            if (progress.setProgress)
-                progress.setProgress(float(done) / float(count));
+            progress.setProgress(float(done) / float(count));
             ++done;
         }
     }, pool.waitingThreadCount());
@@ -219,9 +236,19 @@ void FilesAdder::enumerateDirectory(const QString &folderPath, const QStringList
     QByteArray prefix = encodedFolder;
     if (!prefix.endsWith('/'))
         prefix.append('/');
+    // This level's items; each subfolder's contents go right after the
+    // item at its place.
+    FileList level;
+    struct Subfolder
+    {
+        qsizetype at;
+        QString path;
+        FileList contents;
+    };
+    std::vector<Subfolder> subfolders;
     for (const auto &[name, type] : entries) {
         if (cancelled())
-            return;
+            break;
         const QByteArray encodedPath = prefix + name;
         const EntryKind kind = kindOf(encodedPath, type);
         if (kind == EntryKind::Unreadable)
@@ -229,23 +256,54 @@ void FilesAdder::enumerateDirectory(const QString &folderPath, const QStringList
         const QString path = QFile::decodeName(encodedPath);
         if (kind == EntryKind::Folder || kind == EntryKind::LinkToFolder) {
             if (includeDirs)
-                outputData.append(File::fromPath(path, true));
+                level.append(File::fromPath(path, true));
             if (recursive && kind == EntryKind::Folder)
-                enumerateDirectory(path, filterByExtensions, includeDirs, includeFiles, recursive, outputData);
+                subfolders.push_back({level.size(), path, {}});
             continue;
         }
         if (!includeFiles)
             continue;
         if (!filterByExtensions) {
-            outputData.append(File::fromPath(path, false));
+            level.append(File::fromPath(path, false));
             continue;
         }
         const QString extension = path::pathExtension(path);
         for (const QString &wanted : *filterByExtensions) {
             if (wanted == extension)
-                outputData.append(File::fromPath(path, false));
+                level.append(File::fromPath(path, false));
         }
     }
+
+    // The subfolders are listed each into its own list, on several threads
+    // from the first level on.
+    auto listSubfolders = [&](const FilesAdder &adder, qsizetype begin, qsizetype end) {
+        for (qsizetype i = begin; i < end; ++i) {
+            Subfolder &sub = subfolders[size_t(i)];
+            adder.enumerateDirectory(sub.path, filterByExtensions, includeDirs, includeFiles, recursive, sub.contents);
+        }
+    };
+    if (subfoldersOnSeveralThreads_ && subfolders.size() > 1) {
+        WorkerPool::shared().forEachSlice(qsizetype(subfolders.size()), 1, [&](qsizetype begin, qsizetype end) {
+            FilesAdder adder(cancel_);
+            adder.subfoldersOnSeveralThreads_ = false;
+            listSubfolders(adder, begin, end);
+        });
+    } else {
+        listSubfolders(*this, 0, qsizetype(subfolders.size()));
+    }
+    qsizetype total = level.size();
+    for (const Subfolder &sub : subfolders)
+        total += sub.contents.size();
+    outputData.reserve(outputData.size() + total);
+    qsizetype next = 0;
+    for (Subfolder &sub : subfolders) {
+        for (; next < sub.at; ++next)
+            outputData.append(std::move(level[next]));
+        for (FilePtr &file : sub.contents)
+            outputData.append(std::move(file));
+    }
+    for (; next < level.size(); ++next)
+        outputData.append(std::move(level[next]));
 }
 
 } // namespace quillon

@@ -62,6 +62,9 @@ private:
     const std::atomic<bool> &cancel_;
     // Orders every folder level of one add; for one thread at a time.
     const QCollator nameCollator_;
+    // The subfolders of a listed folder are listed on several threads, each
+    // by an adder (and a collator) of its own that lists them on its thread.
+    bool subfoldersOnSeveralThreads_ = true;
 };
 
 } // namespace quillon

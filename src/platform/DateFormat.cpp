@@ -49,7 +49,29 @@ QString format(icu::SimpleDateFormat &formatter, qint64 ms)
     return icu_string::toQString(out);
 }
 
+// The locale of this thread's outermost DefaultLocaleSnapshot, if any.
+thread_local const icu::Locale *snapshotLocale = nullptr;
+
+icu::Locale &snapshotStorage()
+{
+    thread_local icu::Locale storage;
+    return storage;
+}
+
 } // namespace
+
+DefaultLocaleSnapshot::DefaultLocaleSnapshot() : previous_(snapshotLocale)
+{
+    if (snapshotLocale)
+        return;
+    snapshotStorage() = icu::Locale::getDefault();
+    snapshotLocale = &snapshotStorage();
+}
+
+DefaultLocaleSnapshot::~DefaultLocaleSnapshot()
+{
+    snapshotLocale = static_cast<const icu::Locale *>(previous_);
+}
 
 QString formatDateWithPatternUncached(const QDateTime &moment, const QString &pattern, const QString &localeId)
 {
@@ -69,7 +91,7 @@ QString formatDateWithPattern(const QDateTime &moment, const QString &pattern)
     if (!moment.isValid())
         return {};
     thread_local CachedFormatter cache;
-    const icu::Locale &locale = icu::Locale::getDefault();
+    const icu::Locale &locale = snapshotLocale ? *snapshotLocale : icu::Locale::getDefault();
     if (!cache.format || cache.pattern != pattern || cache.locale != locale.getName()) {
         std::unique_ptr<icu::SimpleDateFormat> formatter = makeFormatter(pattern, locale);
         if (!formatter)

@@ -1,5 +1,7 @@
 #include "platform/UserDefaults.h"
 
+#include "platform/TextSlotCache.h"
+
 #include <QDir>
 #include <QHash>
 #include <QSettings>
@@ -61,12 +63,18 @@ QVariant UserDefaults::value(const QString &key) const
         const UserDefaults *owner = nullptr;
         quint64 generation = 0;
         QHash<QString, QVariant> values;
+        // Keys the callers keep for the whole run, found again by address.
+        TextSlotCache<QVariant, 16> recent;
     };
     thread_local Remembered remembered;
     if (remembered.owner == this && remembered.generation == generation_.load(std::memory_order_acquire)) {
+        if (const QVariant *found = remembered.recent.find(key))
+            return *found;
         auto it = remembered.values.constFind(key);
-        if (it != remembered.values.constEnd())
+        if (it != remembered.values.constEnd()) {
+            remembered.recent.remember(key, it.value());
             return it.value();
+        }
     }
     QMutexLocker lock(&mutex_);
     const quint64 generation = generation_.load(std::memory_order_relaxed);
@@ -74,6 +82,7 @@ QVariant UserDefaults::value(const QString &key) const
         remembered.owner = this;
         remembered.generation = generation;
         remembered.values.clear();
+        remembered.recent = {};
     }
     const QVariant found = valueLocked(key);
     remembered.values.insert(key, found);

@@ -10,14 +10,14 @@
 namespace quillon {
 namespace {
 
-MetaDictionary report(const char *xml)
+MediaReport report(const char *xml)
 {
     return mediaInfoDictionaryFromReport(QByteArray(xml));
 }
 
 TEST(MediaInfoReportTest, KeysFromTracks)
 {
-    const MetaDictionary d = report(R"(<?xml version="1.0" encoding="UTF-8"?>
+    const MediaReport d = report(R"(<?xml version="1.0" encoding="UTF-8"?>
 <Mediainfo version="23.04"><File>
 <track type="General"><Format>MPEG-4</Format><Album>Caf&#xE9; &amp; Bar</Album>
   <extra><Tag>x</Tag></extra></track>
@@ -142,8 +142,8 @@ TEST(MediaInfoSessionTest, CatalogueKeysMatchTheWholeReport)
         const MediaInfoHelperPool::Answer whole = MediaInfoHelperPool::shared().read(path, {"inform"});
         ASSERT_EQ(whole.outcome, MediaInfoHelperPool::Outcome::Read) << path.toStdString();
         ASSERT_EQ(whole.values.size(), 1u);
-        MetaDictionary expected;
-        const MetaDictionary walked = mediaInfoDictionaryFromReport(QByteArray::fromStdString(whole.values[0]));
+        MediaReport expected;
+        const MediaReport walked = mediaInfoDictionaryFromReport(QByteArray::fromStdString(whole.values[0]));
         ASSERT_FALSE(walked.isEmpty()) << path.toStdString();
         for (auto it = walked.cbegin(); it != walked.cend(); ++it) {
             if (table.contains(it.key()))

@@ -5,6 +5,7 @@
 #include "engine/rules/RenamingRuleAddSequence.h"
 #include "support/RuleCases.h"
 #include "support/TempTree.h"
+#include "support/TestRules.h"
 #include "support/ThreadLimit.h"
 
 #include <QDir>
@@ -13,7 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <mutex>
+#include <set>
+#include <thread>
 #include <ostream>
 #include <string>
 
@@ -192,9 +197,21 @@ struct PassOutcome
     QList<ScriptStatus> scriptStatus; // per AppleScript rule
 };
 
+// Several threads however little work the list holds, so that the slices
+// are what is compared.
+class ThreadsAtAnySize
+{
+public:
+    ThreadsAtAnySize() { PreviewPass::setMinWorkPerThread(std::chrono::nanoseconds(0)); }
+    ~ThreadsAtAnySize() { PreviewPass::setMinWorkPerThread(PreviewPass::kMinWorkPerThread); }
+    ThreadsAtAnySize(const ThreadsAtAnySize &) = delete;
+    ThreadsAtAnySize &operator=(const ThreadsAtAnySize &) = delete;
+};
+
 PassOutcome runPass(const MixedFolder &folder, const std::function<RuleList()> &makeRules, int threads)
 {
     ThreadLimit limit(threads);
+    ThreadsAtAnySize anySize;
     FileList files = folder.items();
     const RuleList rules = makeRules();
     PassOutcome out;
@@ -276,4 +293,39 @@ TEST(PreviewPassThreads, ScriptStatusIsThatOfTheLastItemInListOrder)
               std::string::npos);
     EXPECT_EQ(one.scriptStatus[0].image, RenamingRuleAppleScript::kImageError.toStdString());
     expectSameOutcome(one, runPass(folder, failingLast, 8));
+}
+
+namespace {
+
+// The threads a pass applied its rule on, for items that take `perItem`.
+std::set<std::thread::id> threadsOfPass(int items, std::chrono::microseconds perItem)
+{
+    TempTree tree;
+    FileList files;
+    for (int i = 0; i < items; ++i)
+        files.append(File::fromPath(tree.file(QStringLiteral("f%1.txt").arg(i)), false));
+    std::mutex mutex;
+    std::set<std::thread::id> seen;
+    auto record = std::make_shared<FunctionRule>([&](const QString &name, const File &, const FileList &) {
+        const auto until = std::chrono::steady_clock::now() + perItem;
+        while (std::chrono::steady_clock::now() < until) {
+        }
+        std::lock_guard<std::mutex> lock(mutex);
+        seen.insert(std::this_thread::get_id());
+        return name + u'x';
+    });
+    ThreadLimit limit(4);
+    PreviewPass::run(files, RuleList{record}, kDash);
+    return seen;
+}
+
+} // namespace
+
+TEST(PreviewPassThreads, ShortWorkStaysOnTheCallingThreadLongWorkIsShared)
+{
+    // Quick items, enough for several slices: waking threads would cost
+    // more than they save.
+    EXPECT_EQ(threadsOfPass(300, std::chrono::microseconds(0)), std::set<std::thread::id>{std::this_thread::get_id()});
+    // 400 items of 100 us each: 40 ms of work.
+    EXPECT_GT(threadsOfPass(400, std::chrono::microseconds(100)).size(), 1u);
 }

@@ -24,6 +24,8 @@ TEST(FileTypeByName, AnswersWhatTheDatabaseAnswersForEveryName)
         u"124.vdr", u"12.vdr", u"page.1", u"page.9", u"x.anim1", u".bashrc", u".profile", u"noext", u"other",
         u"x.", u"y.", u"ARCHIVE.TAR.GZ", u"name.with.many.dots.txt", u"\u00fcn\u00ef.txt", u"song.mp3",
         u"clip.MP4", u"CMakeLists.txt", u"pom.xml", u"my pom.xml", u"winmail.dat", u"data.dat", u"rcs.c,v",
+        u"x.ANIMJ", u"x.animk", u"x.anim0", u"SConscript.py", u"1a3.vdr", u"100%", u"libX.SO.12", u"lib.so.x",
+        u"[weird].txt", u"page.0", u"README~", u"Readme.\u00e9", u"\u00c9.1",
     };
     for (int round = 0; round < 2; ++round) {
         for (const char16_t *n : names) {

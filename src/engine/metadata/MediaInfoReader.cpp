@@ -27,9 +27,9 @@ struct Level
 
 } // namespace
 
-MetaDictionary mediaInfoDictionaryFromReport(const QByteArray &utf8Report)
+MediaReport mediaInfoDictionaryFromReport(const QByteArray &utf8Report)
 {
-    MetaDictionary dict;
+    MediaReport dict;
     QXmlStreamReader xml(utf8Report);
     QList<Level> stack;
     // Every character of the report's elements, in document order.
@@ -196,9 +196,9 @@ MediaInfoSession::MediaInfoSession(const QString &path, const std::atomic<bool> 
 
 MediaInfoSession::~MediaInfoSession() = default;
 
-MetaDictionary MediaInfoSession::reportDictionary()
+MediaReport MediaInfoSession::reportDictionary()
 {
-    MetaDictionary dict;
+    MediaReport dict;
     const std::vector<ReportKey> &keys = reportKeyList();
     if (answer_.outcome != MediaInfoHelperPool::Outcome::Read || answer_.values.size() != kFieldCount + keys.size())
         return dict;

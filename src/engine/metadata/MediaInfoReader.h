@@ -4,12 +4,17 @@
 #include "engine/metadata/MediaInfoHelperPool.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QVariantMap>
 
 #include <atomic>
 
 namespace quillon {
+
+// Report key to the report's text. Keys come from the file, so they are not
+// kept as the catalogue's token names are.
+using MediaReport = QHash<QString, QString>;
 
 // One read of one file by the media helpers (MediaInfoHelperPool::shared()):
 // done once, it answers the report dictionary of the media step and the
@@ -26,7 +31,7 @@ public:
     // Report key of the catalogue ("Audio/Channel_s_[1]") to the report's
     // text. Only the catalogue's keys are asked of the helper: the report
     // itself is not built.
-    MetaDictionary reportDictionary();
+    MediaReport reportDictionary();
 
     // Duration, bit rates, frame size and tags under platform attribute
     // names, for what the library recognised in the file.
@@ -40,6 +45,6 @@ private:
 
 // The dictionary of a report in the library's classic XML form. A report
 // that is empty or not well-formed gives an empty dictionary.
-MetaDictionary mediaInfoDictionaryFromReport(const QByteArray &utf8Report);
+MediaReport mediaInfoDictionaryFromReport(const QByteArray &utf8Report);
 
 } // namespace quillon

@@ -42,7 +42,8 @@ QString byteText(const QByteArray &bytes)
 
 QString metadataDateText(const QDateTime &moment)
 {
-    const QString pattern = UserDefaults::standard().stringValue(QLatin1String(defaults::kDateFormat));
+    static const QString kDateFormatKey = QLatin1String(defaults::kDateFormat);
+    const QString pattern = UserDefaults::standard().stringValue(kDateFormatKey);
     return formatDateWithPattern(moment, pattern);
 }
 

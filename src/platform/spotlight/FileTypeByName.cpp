@@ -9,6 +9,7 @@
 #include <fnmatch.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace quillon {
@@ -20,6 +21,74 @@ bool isWildcard(QChar c)
     return c == u'*' || c == u'?' || c == u'[';
 }
 
+bool isAsciiText(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+// fnmatch() with FNM_CASEFOLD for an ASCII pattern and name, both given in
+// lower case: '*', '?' and bracket expressions with ranges and '!' or '^'.
+// Nothing when the pattern holds what this does not take (a character class,
+// an unclosed bracket); fnmatch() answers then.
+std::optional<bool> asciiGlobMatch(QStringView pattern, QStringView name)
+{
+    qsizetype p = 0, n = 0, starP = -1, starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size()) {
+            const QChar pc = pattern[p];
+            if (pc == u'*') {
+                starP = p++;
+                starN = n;
+                continue;
+            }
+            if (pc == u'?') {
+                ++p;
+                ++n;
+                continue;
+            }
+            if (pc == u'[') {
+                qsizetype q = p + 1;
+                const bool negated = q < pattern.size() && (pattern[q] == u'!' || pattern[q] == u'^');
+                if (negated)
+                    ++q;
+                bool matched = false;
+                bool first = true;
+                while (q < pattern.size() && (first || pattern[q] != u']')) {
+                    if (pattern[q] == u'[' && q + 1 < pattern.size()
+                        && (pattern[q + 1] == u':' || pattern[q + 1] == u'=' || pattern[q + 1] == u'.'))
+                        return std::nullopt;
+                    QChar low = pattern[q], high = low;
+                    if (q + 2 < pattern.size() && pattern[q + 1] == u'-' && pattern[q + 2] != u']') {
+                        high = pattern[q + 2];
+                        q += 2;
+                    }
+                    matched = matched || (name[n] >= low && name[n] <= high);
+                    ++q;
+                    first = false;
+                }
+                if (q >= pattern.size())
+                    return std::nullopt;
+                if (matched != negated) {
+                    p = q + 1;
+                    ++n;
+                    continue;
+                }
+            } else if (pc == name[n]) {
+                ++p;
+                ++n;
+                continue;
+            }
+        }
+        if (starP < 0)
+            return false;
+        p = starP + 1;
+        n = ++starN;
+    }
+    while (p < pattern.size() && pattern[p] == u'*')
+        ++p;
+    return p == pattern.size();
+}
+
 // The database's patterns other than "*.ext": literal names (lower case)
 // and patterns with wildcards (for fnmatch). A pattern with a backslash may
 // match any name.
@@ -27,6 +96,8 @@ struct OtherPatterns
 {
     QSet<QString> literals;
     std::vector<QByteArray> wildcards;
+    // The same patterns in lower case, where they are ASCII; else empty.
+    std::vector<QString> lowerWildcards;
     bool anyEscaped = false;
 
     OtherPatterns()
@@ -40,8 +111,10 @@ struct OtherPatterns
                     continue;
                 if (pattern.contains(u'\\'))
                     anyEscaped = true;
-                else if (std::any_of(pattern.begin(), pattern.end(), isWildcard))
+                else if (std::any_of(pattern.begin(), pattern.end(), isWildcard)) {
                     wildcards.push_back(pattern.toUtf8());
+                    lowerWildcards.push_back(isAsciiText(pattern) ? pattern.toLower() : QString());
+                }
                 else
                     literals.insert(pattern.toLower());
             }
@@ -52,13 +125,25 @@ struct OtherPatterns
     // letter case (a pattern may be case-sensitive or not).
     bool mayMatch(const QString &fileName) const
     {
-        if (anyEscaped || literals.contains(fileName.toLower()))
+        const QString lower = fileName.toLower();
+        if (anyEscaped || literals.contains(lower))
             return true;
         if (wildcards.empty())
             return false;
-        const QByteArray name = fileName.toUtf8();
-        for (const QByteArray &pattern : wildcards) {
-            if (::fnmatch(pattern.constData(), name.constData(), FNM_CASEFOLD) == 0)
+        // ASCII names in lower case are matched here; others by fnmatch().
+        const bool ascii = isAsciiText(fileName);
+        QByteArray name;
+        for (size_t i = 0; i < wildcards.size(); ++i) {
+            if (ascii && !lowerWildcards[i].isEmpty()) {
+                if (const std::optional<bool> matched = asciiGlobMatch(lowerWildcards[i], lower)) {
+                    if (*matched)
+                        return true;
+                    continue;
+                }
+            }
+            if (name.isEmpty())
+                name = fileName.toUtf8();
+            if (::fnmatch(wildcards[i].constData(), name.constData(), FNM_CASEFOLD) == 0)
                 return true;
         }
         return false;
@@ -92,9 +177,14 @@ std::optional<FileTypeByName::Type> FileTypeByName::forFileName(const QString &f
     // Every "*.ext" pattern that matches the name matches the text after its
     // first dot; a name without a dot matches none.
     const qsizetype dot = fileName.indexOf(u'.');
-    QString key = dot < 0 ? QStringLiteral("/") : fileName.mid(dot + 1);
-    key += u'/' + QLocale().name();
+    const QString key = dot < 0 ? QStringLiteral("/") : fileName.mid(dot + 1);
+    // The descriptions are in the default locale's language.
     thread_local QHash<QString, std::optional<Type>> known;
+    thread_local QLocale knownLocale;
+    if (const QLocale locale; locale != knownLocale) {
+        known.clear();
+        knownLocale = locale;
+    }
     auto it = known.constFind(key);
     if (it == known.constEnd()) {
         // Names like "notes.2019-05-01.txt" make texts of their own.

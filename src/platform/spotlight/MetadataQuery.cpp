@@ -143,15 +143,27 @@ void addExtendedAttributes(const QByteArray &path, QVariantMap &a)
 
 } // namespace
 
+std::optional<struct statx> metadataStatus(const QByteArray &nativePath)
+{
+    struct statx st;
+    if (::statx(AT_FDCWD, nativePath.constData(), AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_BTIME, &st) != 0)
+        return std::nullopt;
+    return st;
+}
+
 std::optional<QVariantMap> metadataAttributesForPath(const QString &path)
 {
     const QByteArray native = QFile::encodeName(path);
-    struct statx st;
-    if (::statx(AT_FDCWD, native.constData(), AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_BTIME, &st) != 0)
+    const std::optional<struct statx> st = metadataStatus(native);
+    if (!st)
         return std::nullopt;
+    return metadataAttributesForPath(path, path::lastPathComponent(path), native, *st);
+}
 
+QVariantMap metadataAttributesForPath(const QString &path, const QString &name, const QByteArray &native,
+                                      const struct statx &st)
+{
     QVariantMap a;
-    const QString name = path::lastPathComponent(path);
     const bool isFolder = S_ISDIR(st.stx_mode);
     const bool isRegular = S_ISREG(st.stx_mode);
     a.insert(QStringLiteral("kMDItemFSName"), name);

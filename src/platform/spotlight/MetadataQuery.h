@@ -5,6 +5,8 @@
 
 #include <optional>
 
+#include <sys/stat.h>
+
 namespace quillon {
 
 // The metadata attributes of an item under the platform's attribute names
@@ -14,5 +16,12 @@ namespace quillon {
 // Values are QString, qint64, double, bool, QDateTime or QStringList.
 // Empty optional when the item cannot be reached at all. Thread-safe.
 std::optional<QVariantMap> metadataAttributesForPath(const QString &path);
+
+// The file status the attributes come from (statx, links followed), for the
+// path in the file system's encoding; empty when the item cannot be reached.
+std::optional<struct statx> metadataStatus(const QByteArray &nativePath);
+// The attributes for that status; `name` is the path's last component.
+QVariantMap metadataAttributesForPath(const QString &path, const QString &name, const QByteArray &nativePath,
+                                      const struct statx &status);
 
 } // namespace quillon
