@@ -51,6 +51,25 @@ const QString *cocoaToken(const QString &attribute)
     return name;
 }
 
+// Stores the platform attributes of table A under their token names.
+class TokenSink : public MetadataAttributeSink
+{
+public:
+    explicit TokenSink(MetaDictionary &d) : d_(d) {}
+
+    void add(const QString &attribute, const QVariant &value) override
+    {
+        const QString *token = cocoaToken(attribute);
+        if (!token)
+            return;
+        if (std::optional<QString> text = metadataText(value))
+            d_.insert(*token, *text);
+    }
+
+private:
+    MetaDictionary &d_;
+};
+
 // Collects one item's metadata; the four steps run in this order and a
 // later step overwrites what an earlier one wrote under the same name.
 class MetadataCollector
@@ -75,6 +94,12 @@ public:
     {
         if (!status_)
             return;
+        if (!media_) {
+            // Straight into the dictionary, without a map of attributes.
+            TokenSink sink(d);
+            metadataAttributesForPath(path_, name_, native_, *status_, sink);
+            return;
+        }
         std::optional<QVariantMap> attributes = metadataAttributesForPath(path_, name_, native_, *status_);
         if (media_) {
             const QVariantMap fromMedia = media_->platformAttributes();
@@ -83,13 +108,9 @@ public:
                     attributes->insert(it.key(), it.value());
             }
         }
-        for (auto it = attributes->cbegin(); it != attributes->cend(); ++it) {
-            const QString *token = cocoaToken(it.key());
-            if (!token)
-                continue;
-            if (std::optional<QString> text = metadataText(it.value()))
-                d.insert(*token, *text);
-        }
+        TokenSink sink(d);
+        for (auto it = attributes->cbegin(); it != attributes->cend(); ++it)
+            sink.add(it.key(), it.value());
     }
 
     void addMediaInfoMetaData(MetaDictionary &d)

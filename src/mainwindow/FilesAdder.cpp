@@ -114,8 +114,12 @@ std::optional<FileList> FilesAdder::collect(const QList<QUrl> &urls, FilesAddMod
     for (const QUrl &url : urls) {
         if (cancelled())
             return std::nullopt;
-        if (std::optional<FileList> items = fetchFilesOrFoldersForUrl(url, mode))
-            found.append(*items);
+        if (std::optional<FileList> items = fetchFilesOrFoldersForUrl(url, mode)) {
+            if (found.isEmpty())
+                found = std::move(*items);
+            else
+                found.append(*items);
+        }
     }
 
     // Items whose URL is made from their path are matched by path first:
@@ -128,17 +132,25 @@ std::optional<FileList> FilesAdder::collect(const QList<QUrl> &urls, FilesAddMod
             listedPaths.insert(File(listed, false).resourceUrlPath());
     }
     auto isListed = [&](const File &file) {
-        if (listedUrlStrings.isEmpty())
-            return false;
         if (file.resourceUrlIsLocalPath() && !listedPaths.contains(file.resourceUrlPath()))
             return false;
         return listedUrlStrings.contains(urlKey(file.resourceUrl()));
     };
     FileList fresh;
-    fresh.reserve(found.size());
-    for (FilePtr &file : found) {
-        if (!isListed(*file))
-            fresh.append(std::move(file));
+    if (listedUrlStrings.isEmpty()) {
+        fresh = std::move(found);
+    } else {
+        // The test reads every item: on several threads, the order kept.
+        std::vector<char> listed(size_t(found.size()), 0);
+        WorkerPool::shared().forEachSlice(found.size(), kMinItemsPerSlice, [&](qsizetype begin, qsizetype end) {
+            for (qsizetype i = begin; i < end; ++i)
+                listed[size_t(i)] = isListed(*found.at(i));
+        });
+        fresh.reserve(found.size());
+        for (qsizetype i = 0; i < found.size(); ++i) {
+            if (!listed[size_t(i)])
+                fresh.append(std::move(found[i]));
+        }
     }
     found.clear();
 
@@ -161,6 +173,7 @@ bool FilesAdder::readMetaData(FileList &items, const Progress &progress) const
     qsizetype done = 0;
     WorkerPool &pool = WorkerPool::shared();
     pool.forEachSlice(count, kMinItemsPerSlice, [&](qsizetype begin, qsizetype end) {
+        const File::MetaDataBatch batch;
         for (qsizetype i = begin; i < end; ++i) {
             if (cancelled()) {
                 stopped = true;

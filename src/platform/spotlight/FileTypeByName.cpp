@@ -152,6 +152,9 @@ struct OtherPatterns
 
 constexpr qsizetype kMaxRemembered = 4096;
 
+// The locale of this thread's outermost LocaleSnapshot, if any.
+thread_local const QLocale *snapshotLocale = nullptr;
+
 const OtherPatterns &otherPatterns()
 {
     static const OtherPatterns patterns;
@@ -181,9 +184,11 @@ std::optional<FileTypeByName::Type> FileTypeByName::forFileName(const QString &f
     // The descriptions are in the default locale's language.
     thread_local QHash<QString, std::optional<Type>> known;
     thread_local QLocale knownLocale;
-    if (const QLocale locale; locale != knownLocale) {
-        known.clear();
-        knownLocale = locale;
+    if (!snapshotLocale || *snapshotLocale != knownLocale) {
+        if (const QLocale locale = snapshotLocale ? *snapshotLocale : QLocale(); locale != knownLocale) {
+            known.clear();
+            knownLocale = locale;
+        }
     }
     auto it = known.constFind(key);
     if (it == known.constEnd()) {
@@ -193,6 +198,21 @@ std::optional<FileTypeByName::Type> FileTypeByName::forFileName(const QString &f
         it = known.insert(key, forFileNameUncached(fileName));
     }
     return it.value();
+}
+
+FileTypeByName::LocaleSnapshot::LocaleSnapshot() : outermost_(!snapshotLocale)
+{
+    if (!outermost_)
+        return;
+    thread_local QLocale storage;
+    storage = QLocale();
+    snapshotLocale = &storage;
+}
+
+FileTypeByName::LocaleSnapshot::~LocaleSnapshot()
+{
+    if (outermost_)
+        snapshotLocale = nullptr;
 }
 
 } // namespace quillon
