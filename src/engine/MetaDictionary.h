@@ -77,7 +77,13 @@ public:
     const_iterator constEnd() const { return cend(); }
 
     // Room for this many entries while the dictionary is filled.
-    void reserve(qsizetype size) { entries_.reserve(size); }
+    void reserve(qsizetype size)
+    {
+        // Only grows: QList::reserve() reallocates room that lies partly
+        // in front of the entries.
+        if (entries_.capacity() < size)
+            entries_.reserve(size);
+    }
     // Empties it, keeping its room.
     void clear() { entries_.clear(); }
     // Drops spare room, and makes values that recent items of this thread
