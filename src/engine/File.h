@@ -39,6 +39,8 @@ public:
     static std::shared_ptr<File> initResourceWithUrl(const QUrl &resourceUrl, bool isFolder);
     // Convenience for a local path.
     static std::shared_ptr<File> fromPath(const QString &path, bool isFolder);
+    // The same when the caller has the path's last component at hand.
+    static std::shared_ptr<File> fromPath(const QString &path, const QString &lastComponent, bool isFolder);
 
     File(const File &) = delete;
     File &operator=(const File &) = delete;
