@@ -195,7 +195,14 @@ std::optional<FileTypeByName::Type> FileTypeByName::forFileName(const QString &f
         // Names like "notes.2019-05-01.txt" make texts of their own.
         if (known.size() >= kMaxRemembered)
             known.clear();
-        it = known.insert(key, forFileNameUncached(fileName));
+        std::optional<Type> type = forFileNameUncached(fileName);
+        // Texts of the thread's own: the database's are shared by every
+        // thread, and each item counts its references.
+        if (type) {
+            type->name = QString(type->name.constData(), type->name.size());
+            type->comment = QString(type->comment.constData(), type->comment.size());
+        }
+        it = known.insert(key, type);
     }
     return it.value();
 }
