@@ -220,9 +220,8 @@ void File::addMetaData(const std::atomic<bool> *cancel)
         collector.addOtherMetaData(d);
     }
     // Lists hold a million items: keep only what the entries need.
-    MetaDictionary kept = d;
+    MetaDictionary kept = d.takeEntries();
     kept.squeeze();
-    d.clear();
     meta_ = std::move(kept);
 }
 

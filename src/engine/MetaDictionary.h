@@ -86,6 +86,9 @@ public:
     }
     // Empties it, keeping its room.
     void clear() { entries_.clear(); }
+    // The entries moved into a dictionary of just their size; this one is
+    // left empty, keeping its room.
+    MetaDictionary takeEntries();
     // Drops spare room, and makes values that recent items of this thread
     // hold too (a folder, a date, a file type) share one text.
     void squeeze();
