@@ -57,9 +57,16 @@ std::shared_ptr<File> File::fromPath(const QString &path, bool isFolder)
 {
     if (!isPlainLocalPath(path))
         return std::make_shared<File>(QUrl::fromLocalFile(path), isFolder);
+    return fromPath(path, path::lastPathComponent(path), isFolder);
+}
+
+std::shared_ptr<File> File::fromPath(const QString &path, const QString &lastComponent, bool isFolder)
+{
+    if (!isPlainLocalPath(path))
+        return std::make_shared<File>(QUrl::fromLocalFile(path), isFolder);
     auto file = std::make_shared<File>(QUrl(), isFolder);
     file->resourceUrlPath_ = path;
-    file->resourceLastComponent_ = path::lastPathComponent(path);
+    file->resourceLastComponent_ = lastComponent;
     return file;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "engine/MetaDictionary.h"
+#include "platform/DateFormat.h"
+#include "platform/spotlight/FileTypeByName.h"
 
 #include <QList>
 #include <QString>
@@ -37,6 +39,8 @@ public:
     static std::shared_ptr<File> initResourceWithUrl(const QUrl &resourceUrl, bool isFolder);
     // Convenience for a local path.
     static std::shared_ptr<File> fromPath(const QString &path, bool isFolder);
+    // The same when the caller has the path's last component at hand.
+    static std::shared_ptr<File> fromPath(const QString &path, const QString &lastComponent, bool isFolder);
 
     File(const File &) = delete;
     File &operator=(const File &) = delete;
@@ -60,6 +64,14 @@ public:
     // Fills meta (Spotlight stand-in, media details, EXIF, path keys). A set
     // cancel flag stops a media read at once; that item then has no media values.
     void addMetaData(const std::atomic<bool> *cancel = nullptr);
+    // While one lives on a thread, addMetaData() there takes the locale as
+    // it was when it was made, instead of asking for it item by item.
+    class MetaDataBatch
+    {
+    private:
+        DefaultLocaleSnapshot dates_;
+        FileTypeByName::LocaleSnapshot types_;
+    };
 
     const QStringList &lastRuleResults() const { return lastRuleResults_; }
     void setLastRuleResults(const QStringList &results) { lastRuleResults_ = results; }

@@ -15,6 +15,9 @@
 #include <QFile>
 #include <QSet>
 
+#include <algorithm>
+#include <array>
+#include <iterator>
 #include <memory>
 
 #include <sys/stat.h>
@@ -24,7 +27,7 @@ namespace quillon {
 namespace {
 
 // Extensions the media step looks at while "searchMediaMetaDataKnownTypesOnlyCheckBox" is on.
-bool hasKnownMediaExtension(const QString &name)
+bool hasKnownMediaExtensionSlow(const QString &name)
 {
     static const QSet<QString> kKnown = {
         u"MKV"_qs, u"MKA"_qs, u"MKS"_qs, u"OGG"_qs, u"OGM"_qs, u"AVI"_qs, u"WAV"_qs, u"MPEG"_qs,
@@ -35,6 +38,44 @@ bool hasKnownMediaExtension(const QString &name)
         u"W64"_qs, u"MAT"_qs, u"PVF"_qs, u"XI"_qs, u"SDS"_qs, u"AVR"_qs,
     };
     return kKnown.contains(path::pathExtension(name).toUpper());
+}
+
+// The same for an ASCII extension, without making texts: each known
+// extension is two to four letters, packed into one number.
+bool hasKnownMediaExtension(const QString &name)
+{
+    static constexpr const char *kKnown[] = {
+        "MKV", "MKA", "MKS", "OGG", "OGM", "AVI", "WAV", "MPEG", "MPG", "VOB", "MP4", "MPGV",
+        "MPV", "M1V", "M2V", "MP2", "MP3", "ASF", "WMA", "WMV", "QT", "MOV", "RM", "RMVB",
+        "RA", "IFO", "AC3", "DTS", "AAC", "APE", "MAC", "FLAC", "DAT", "AIFF", "AIFC", "AU",
+        "IFF", "PAF", "SD2", "IRCA", "W64", "MAT", "PVF", "XI", "SDS", "AVR",
+    };
+    static const std::array<quint32, std::size(kKnown)> kPacked = [] {
+        std::array<quint32, std::size(kKnown)> packed{};
+        for (size_t i = 0; i < std::size(kKnown); ++i) {
+            for (const char *c = kKnown[i]; *c; ++c)
+                packed[i] = (packed[i] << 8) | quint8(*c);
+        }
+        return packed;
+    }();
+    if (name.endsWith(u'/'))
+        return hasKnownMediaExtensionSlow(name);
+    const qsizetype dot = path::extensionDotIndex(name);
+    if (dot < 0)
+        return false;
+    const QStringView extension = QStringView(name).sliced(dot + 1);
+    quint32 packed = 0;
+    for (const QChar c : extension) {
+        if (c.unicode() >= 0x80)
+            return hasKnownMediaExtensionSlow(name);
+        if (extension.size() > 4)
+            continue;
+        const char16_t u = c.unicode();
+        packed = (packed << 8) | quint8(u >= u'a' && u <= u'z' ? u - 32 : u);
+    }
+    if (extension.size() < 2 || extension.size() > 4)
+        return false;
+    return std::find(kPacked.begin(), kPacked.end(), packed) != kPacked.end();
 }
 
 // The token name of a platform attribute, or null when the catalogue has none.
@@ -50,6 +91,25 @@ const QString *cocoaToken(const QString &attribute)
     recent.remember(attribute, name);
     return name;
 }
+
+// Stores the platform attributes of table A under their token names.
+class TokenSink : public MetadataAttributeSink
+{
+public:
+    explicit TokenSink(MetaDictionary &d) : d_(d) {}
+
+    void add(const QString &attribute, const QVariant &value) override
+    {
+        const QString *token = cocoaToken(attribute);
+        if (!token)
+            return;
+        if (std::optional<QString> text = metadataText(value))
+            d_.insert(*token, *text);
+    }
+
+private:
+    MetaDictionary &d_;
+};
 
 // Collects one item's metadata; the four steps run in this order and a
 // later step overwrites what an earlier one wrote under the same name.
@@ -75,6 +135,12 @@ public:
     {
         if (!status_)
             return;
+        if (!media_) {
+            // Straight into the dictionary, without a map of attributes.
+            TokenSink sink(d);
+            metadataAttributesForPath(path_, name_, native_, *status_, sink);
+            return;
+        }
         std::optional<QVariantMap> attributes = metadataAttributesForPath(path_, name_, native_, *status_);
         if (media_) {
             const QVariantMap fromMedia = media_->platformAttributes();
@@ -83,13 +149,9 @@ public:
                     attributes->insert(it.key(), it.value());
             }
         }
-        for (auto it = attributes->cbegin(); it != attributes->cend(); ++it) {
-            const QString *token = cocoaToken(it.key());
-            if (!token)
-                continue;
-            if (std::optional<QString> text = metadataText(it.value()))
-                d.insert(*token, *text);
-        }
+        TokenSink sink(d);
+        for (auto it = attributes->cbegin(); it != attributes->cend(); ++it)
+            sink.add(it.key(), it.value());
     }
 
     void addMediaInfoMetaData(MetaDictionary &d)
@@ -158,9 +220,8 @@ void File::addMetaData(const std::atomic<bool> *cancel)
         collector.addOtherMetaData(d);
     }
     // Lists hold a million items: keep only what the entries need.
-    MetaDictionary kept = d;
+    MetaDictionary kept = d.takeEntries();
     kept.squeeze();
-    d.clear();
     meta_ = std::move(kept);
 }
 

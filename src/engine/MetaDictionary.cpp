@@ -121,6 +121,16 @@ QStringList MetaDictionary::keys() const
     return names;
 }
 
+MetaDictionary MetaDictionary::takeEntries()
+{
+    MetaDictionary taken;
+    taken.entries_.reserve(entries_.size());
+    for (Entry &entry : entries_)
+        taken.entries_.append(std::move(entry));
+    entries_.clear();
+    return taken;
+}
+
 void MetaDictionary::squeeze()
 {
     entries_.squeeze();

@@ -77,9 +77,18 @@ public:
     const_iterator constEnd() const { return cend(); }
 
     // Room for this many entries while the dictionary is filled.
-    void reserve(qsizetype size) { entries_.reserve(size); }
+    void reserve(qsizetype size)
+    {
+        // Only grows: QList::reserve() reallocates room that lies partly
+        // in front of the entries.
+        if (entries_.capacity() < size)
+            entries_.reserve(size);
+    }
     // Empties it, keeping its room.
     void clear() { entries_.clear(); }
+    // The entries moved into a dictionary of just their size; this one is
+    // left empty, keeping its room.
+    MetaDictionary takeEntries();
     // Drops spare room, and makes values that recent items of this thread
     // hold too (a folder, a date, a file type) share one text.
     void squeeze();

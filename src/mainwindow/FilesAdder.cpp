@@ -20,6 +20,17 @@ namespace {
 
 enum class EntryKind { Unreadable, File, Folder, LinkToFolder };
 
+EntryKind kindOf(const QByteArray &path, unsigned char type);
+
+// The kind of the entry `name` of the folder `prefix` (ending in a slash);
+// the path is made only when the entry's type needs a look at it.
+EntryKind kindOf(const QByteArray &prefix, const QByteArray &name, unsigned char type)
+{
+    if (type == DT_DIR || type == DT_REG || type == DT_FIFO || type == DT_SOCK || type == DT_CHR || type == DT_BLK)
+        return kindOf(QByteArray(), type);
+    return kindOf(prefix + name, type);
+}
+
 EntryKind kindOf(const QByteArray &path, unsigned char type)
 {
     struct stat st;
@@ -47,22 +58,29 @@ EntryKind kindOf(const QByteArray &path, unsigned char type)
     }
 }
 
-using FolderEntry = std::pair<QByteArray, unsigned char>;
+struct FolderEntry
+{
+    QByteArray bytes;
+    unsigned char type;
+    QString name;
+};
 
 // By one sort key per name; names that collate alike (letter case, leading
 // zeros) by their bytes, so a listing always reads the same.
 void sortInNameOrder(std::vector<FolderEntry> &entries, const QCollator &collator)
 {
+    for (FolderEntry &entry : entries)
+        entry.name = QFile::decodeName(entry.bytes);
     if (entries.size() < 2)
         return;
     std::vector<std::pair<QCollatorSortKey, size_t>> keys;
     keys.reserve(entries.size());
     for (size_t i = 0; i < entries.size(); ++i)
-        keys.emplace_back(collator.sortKey(QFile::decodeName(entries[i].first)), i);
+        keys.emplace_back(collator.sortKey(entries[i].name), i);
     std::sort(keys.begin(), keys.end(), [&](const auto &a, const auto &b) {
         if (const int order = a.first.compare(b.first))
             return order < 0;
-        return entries[a.second].first < entries[b.second].first;
+        return entries[a.second].bytes < entries[b.second].bytes;
     });
     std::vector<FolderEntry> sorted;
     sorted.reserve(entries.size());
@@ -114,8 +132,12 @@ std::optional<FileList> FilesAdder::collect(const QList<QUrl> &urls, FilesAddMod
     for (const QUrl &url : urls) {
         if (cancelled())
             return std::nullopt;
-        if (std::optional<FileList> items = fetchFilesOrFoldersForUrl(url, mode))
-            found.append(*items);
+        if (std::optional<FileList> items = fetchFilesOrFoldersForUrl(url, mode)) {
+            if (found.isEmpty())
+                found = std::move(*items);
+            else
+                found.append(*items);
+        }
     }
 
     // Items whose URL is made from their path are matched by path first:
@@ -128,17 +150,25 @@ std::optional<FileList> FilesAdder::collect(const QList<QUrl> &urls, FilesAddMod
             listedPaths.insert(File(listed, false).resourceUrlPath());
     }
     auto isListed = [&](const File &file) {
-        if (listedUrlStrings.isEmpty())
-            return false;
         if (file.resourceUrlIsLocalPath() && !listedPaths.contains(file.resourceUrlPath()))
             return false;
         return listedUrlStrings.contains(urlKey(file.resourceUrl()));
     };
     FileList fresh;
-    fresh.reserve(found.size());
-    for (FilePtr &file : found) {
-        if (!isListed(*file))
-            fresh.append(std::move(file));
+    if (listedUrlStrings.isEmpty()) {
+        fresh = std::move(found);
+    } else {
+        // The test reads every item: on several threads, the order kept.
+        std::vector<char> listed(size_t(found.size()), 0);
+        WorkerPool::shared().forEachSlice(found.size(), kMinItemsPerSlice, [&](qsizetype begin, qsizetype end) {
+            for (qsizetype i = begin; i < end; ++i)
+                listed[size_t(i)] = isListed(*found.at(i));
+        });
+        fresh.reserve(found.size());
+        for (qsizetype i = 0; i < found.size(); ++i) {
+            if (!listed[size_t(i)])
+                fresh.append(std::move(found[i]));
+        }
     }
     found.clear();
 
@@ -161,6 +191,7 @@ bool FilesAdder::readMetaData(FileList &items, const Progress &progress) const
     qsizetype done = 0;
     WorkerPool &pool = WorkerPool::shared();
     pool.forEachSlice(count, kMinItemsPerSlice, [&](qsizetype begin, qsizetype end) {
+        const File::MetaDataBatch batch;
         for (qsizetype i = begin; i < end; ++i) {
             if (cancelled()) {
                 stopped = true;
@@ -228,7 +259,7 @@ void FilesAdder::enumerateDirectory(const QString &folderPath, const QStringList
     while (const dirent *entry = ::readdir(dir)) {
         if (entry->d_name[0] == '.')
             continue;
-        entries.emplace_back(QByteArray(entry->d_name), entry->d_type);
+        entries.push_back({QByteArray(entry->d_name), entry->d_type, {}});
     }
     ::closedir(dir);
     sortInNameOrder(entries, nameCollator_);
@@ -236,6 +267,11 @@ void FilesAdder::enumerateDirectory(const QString &folderPath, const QStringList
     QByteArray prefix = encodedFolder;
     if (!prefix.endsWith('/'))
         prefix.append('/');
+    // Decoding stops at the slash, so a path is the decoded folder and name;
+    // but for a name that starts with a byte order mark, which decodes
+    // differently at the start of a text.
+    const QString decodedPrefix = QFile::decodeName(prefix);
+    auto startsWithByteOrderMark = [](const QByteArray &name) { return name.startsWith("\xEF\xBB\xBF"); };
     // This level's items; each subfolder's contents go right after the
     // item at its place.
     FileList level;
@@ -246,17 +282,20 @@ void FilesAdder::enumerateDirectory(const QString &folderPath, const QStringList
         FileList contents;
     };
     std::vector<Subfolder> subfolders;
-    for (const auto &[name, type] : entries) {
+    for (const FolderEntry &entry : entries) {
         if (cancelled())
             break;
-        const QByteArray encodedPath = prefix + name;
-        const EntryKind kind = kindOf(encodedPath, type);
+        const EntryKind kind = kindOf(prefix, entry.bytes, entry.type);
         if (kind == EntryKind::Unreadable)
             continue;
-        const QString path = QFile::decodeName(encodedPath);
+        const bool byteOrderMark = startsWithByteOrderMark(entry.bytes);
+        const QString path = byteOrderMark ? QFile::decodeName(prefix + entry.bytes) : decodedPrefix + entry.name;
+        auto newFile = [&](bool isFolder) {
+            return byteOrderMark ? File::fromPath(path, isFolder) : File::fromPath(path, entry.name, isFolder);
+        };
         if (kind == EntryKind::Folder || kind == EntryKind::LinkToFolder) {
             if (includeDirs)
-                level.append(File::fromPath(path, true));
+                level.append(newFile(true));
             if (recursive && kind == EntryKind::Folder)
                 subfolders.push_back({level.size(), path, {}});
             continue;
@@ -264,13 +303,13 @@ void FilesAdder::enumerateDirectory(const QString &folderPath, const QStringList
         if (!includeFiles)
             continue;
         if (!filterByExtensions) {
-            level.append(File::fromPath(path, false));
+            level.append(newFile(false));
             continue;
         }
         const QString extension = path::pathExtension(path);
         for (const QString &wanted : *filterByExtensions) {
             if (wanted == extension)
-                level.append(File::fromPath(path, false));
+                level.append(newFile(false));
         }
     }
 

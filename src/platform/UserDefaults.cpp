@@ -84,7 +84,13 @@ QVariant UserDefaults::value(const QString &key) const
         remembered.values.clear();
         remembered.recent = {};
     }
-    const QVariant found = valueLocked(key);
+    QVariant found = valueLocked(key);
+    // A text of the thread's own: a shared one would count its references
+    // from every thread that reads it.
+    if (found.typeId() == QMetaType::QString) {
+        const QString text = found.toString();
+        found = QString(text.constData(), text.size());
+    }
     remembered.values.insert(key, found);
     return found;
 }

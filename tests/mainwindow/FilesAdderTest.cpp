@@ -2,12 +2,14 @@
 
 #include "engine/MetadataTestSupport.h"
 #include "mainwindow/FilesAdder.h"
+#include "platform/PathUtil.h"
 
 #include <cstdio>
 #include <functional>
 #include <future>
 #include <thread>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 using namespace quillon;
@@ -170,6 +172,31 @@ TEST_F(FilesAdderTree, NamesThatAreNotUtf8OrHoldOddCharacters)
 {
     touch(root, QStringLiteral("empty/ünï cødé: x.txt"));
     EXPECT_EQ(expand(FilesAddMode::FilesInFolders, {"empty"}), (QStringList{"empty/ünï cødé: x.txt"}));
+
+    // Raw names: a byte order mark in front, a byte that is not UTF-8, a cut
+    // sequence. Each item's path and name read as the whole path decodes.
+    const QByteArray folder = QFile::encodeName(root + QStringLiteral("/raw"));
+    mkdir(root, QStringLiteral("raw"));
+    const QList<QByteArray> names = {"\xEF\xBB\xBF" "bom.txt", "\xFF" "x.txt", "cut\xC3", "\xF0\x9F\x98\x80.txt"};
+    for (const QByteArray &name : names) {
+        const QByteArray path = folder + '/' + name;
+        const int fd = ::open(path.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    std::atomic<bool> cancel{false};
+    const FileList files = FilesAdder(cancel).getFileObjectsForDirectory(root + QStringLiteral("/raw"), nullptr,
+                                                                         false, true, false);
+    QStringList paths, expected;
+    for (const FilePtr &file : files) {
+        paths.append(file->resourceUrlPath());
+        EXPECT_EQ(file->resourceLastComponent(), path::lastPathComponent(file->resourceUrlPath()));
+    }
+    for (const QByteArray &name : names)
+        expected.append(QFile::decodeName(folder + '/' + name));
+    paths.sort();
+    expected.sort();
+    EXPECT_EQ(paths, expected);
 }
 
 // A folder holding a file that makes the media library run without end

@@ -152,6 +152,9 @@ struct OtherPatterns
 
 constexpr qsizetype kMaxRemembered = 4096;
 
+// The locale of this thread's outermost LocaleSnapshot, if any.
+thread_local const QLocale *snapshotLocale = nullptr;
+
 const OtherPatterns &otherPatterns()
 {
     static const OtherPatterns patterns;
@@ -181,18 +184,42 @@ std::optional<FileTypeByName::Type> FileTypeByName::forFileName(const QString &f
     // The descriptions are in the default locale's language.
     thread_local QHash<QString, std::optional<Type>> known;
     thread_local QLocale knownLocale;
-    if (const QLocale locale; locale != knownLocale) {
-        known.clear();
-        knownLocale = locale;
+    if (!snapshotLocale || *snapshotLocale != knownLocale) {
+        if (const QLocale locale = snapshotLocale ? *snapshotLocale : QLocale(); locale != knownLocale) {
+            known.clear();
+            knownLocale = locale;
+        }
     }
     auto it = known.constFind(key);
     if (it == known.constEnd()) {
         // Names like "notes.2019-05-01.txt" make texts of their own.
         if (known.size() >= kMaxRemembered)
             known.clear();
-        it = known.insert(key, forFileNameUncached(fileName));
+        std::optional<Type> type = forFileNameUncached(fileName);
+        // Texts of the thread's own: the database's are shared by every
+        // thread, and each item counts its references.
+        if (type) {
+            type->name = QString(type->name.constData(), type->name.size());
+            type->comment = QString(type->comment.constData(), type->comment.size());
+        }
+        it = known.insert(key, type);
     }
     return it.value();
+}
+
+FileTypeByName::LocaleSnapshot::LocaleSnapshot() : outermost_(!snapshotLocale)
+{
+    if (!outermost_)
+        return;
+    thread_local QLocale storage;
+    storage = QLocale();
+    snapshotLocale = &storage;
+}
+
+FileTypeByName::LocaleSnapshot::~LocaleSnapshot()
+{
+    if (outermost_)
+        snapshotLocale = nullptr;
 }
 
 } // namespace quillon

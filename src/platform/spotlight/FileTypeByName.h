@@ -29,6 +29,21 @@ public:
 
     // What QMimeDatabase answers, asked every time.
     static std::optional<Type> forFileNameUncached(const QString &fileName);
+
+    // While one lives, forFileName() on its thread takes the default locale
+    // as it was when the outermost one was made: QLocale() locks a mutex
+    // that every thread asking at once would wait on.
+    class LocaleSnapshot
+    {
+    public:
+        LocaleSnapshot();
+        ~LocaleSnapshot();
+        LocaleSnapshot(const LocaleSnapshot &) = delete;
+        LocaleSnapshot &operator=(const LocaleSnapshot &) = delete;
+
+    private:
+        bool outermost_;
+    };
 };
 
 } // namespace quillon

@@ -7,7 +7,6 @@
 #include <QDateTime>
 #include <QFile>
 #include <QMimeDatabase>
-#include <QTimeZone>
 
 #include <cstring>
 
@@ -22,7 +21,8 @@ namespace {
 
 QDateTime toDateTime(const struct statx_timestamp &t)
 {
-    return QDateTime::fromMSecsSinceEpoch(t.tv_sec * 1000 + t.tv_nsec / 1000000, QTimeZone::utc());
+    // A UTC moment that needs no time zone object.
+    return QDateTime::fromMSecsSinceEpoch(t.tv_sec * 1000 + t.tv_nsec / 1000000, Qt::UTC);
 }
 
 qint64 countEntries(const QByteArray &path)
@@ -89,7 +89,7 @@ QStringList splitList(const QString &text)
 }
 
 // Extended attributes that freedesktop tools write, by attribute.
-void addExtendedAttributes(const QByteArray &path, QVariantMap &a)
+void addExtendedAttributes(const QByteArray &path, MetadataAttributeSink &a)
 {
     char names[4096];
     const ssize_t size = ::listxattr(path.constData(), names, sizeof names);
@@ -125,9 +125,9 @@ void addExtendedAttributes(const QByteArray &path, QVariantMap &a)
             if (text.isEmpty())
                 break;
             if (m.list)
-                a.insert(QLatin1String(m.attribute), splitList(text));
+                a.add(QLatin1String(m.attribute), splitList(text));
             else
-                a.insert(QLatin1String(m.attribute), text);
+                a.add(QLatin1String(m.attribute), text);
             break;
         }
     }
@@ -138,8 +138,15 @@ void addExtendedAttributes(const QByteArray &path, QVariantMap &a)
             whereFroms.append(url);
     }
     if (!whereFroms.isEmpty())
-        a.insert(QStringLiteral("kMDItemWhereFroms"), whereFroms);
+        a.add(QStringLiteral("kMDItemWhereFroms"), whereFroms);
 }
+
+class MapSink : public MetadataAttributeSink
+{
+public:
+    void add(const QString &attribute, const QVariant &value) override { map.insert(attribute, value); }
+    QVariantMap map;
+};
 
 } // namespace
 
@@ -163,43 +170,53 @@ std::optional<QVariantMap> metadataAttributesForPath(const QString &path)
 QVariantMap metadataAttributesForPath(const QString &path, const QString &name, const QByteArray &native,
                                       const struct statx &st)
 {
-    QVariantMap a;
+    MapSink sink;
+    metadataAttributesForPath(path, name, native, st, sink);
+    return std::move(sink.map);
+}
+
+void metadataAttributesForPath(const QString &path, const QString &name, const QByteArray &native,
+                               const struct statx &st, MetadataAttributeSink &a)
+{
     const bool isFolder = S_ISDIR(st.stx_mode);
     const bool isRegular = S_ISREG(st.stx_mode);
-    a.insert(QStringLiteral("kMDItemFSName"), name);
-    a.insert(QStringLiteral("kMDItemDisplayName"), name);
-    a.insert(QStringLiteral("kMDItemPath"), path);
-    a.insert(QStringLiteral("kMDItemFSOwnerUserID"), qint64(st.stx_uid));
-    a.insert(QStringLiteral("kMDItemFSOwnerGroupID"), qint64(st.stx_gid));
-    a.insert(QStringLiteral("kMDItemFSInvisible"), name.startsWith(u'.'));
+    a.add(QStringLiteral("kMDItemFSName"), name);
+    a.add(QStringLiteral("kMDItemDisplayName"), name);
+    a.add(QStringLiteral("kMDItemPath"), path);
+    a.add(QStringLiteral("kMDItemFSOwnerUserID"), qint64(st.stx_uid));
+    a.add(QStringLiteral("kMDItemFSOwnerGroupID"), qint64(st.stx_gid));
+    a.add(QStringLiteral("kMDItemFSInvisible"), name.startsWith(u'.'));
     if (isRegular)
-        a.insert(QStringLiteral("kMDItemFSSize"), qint64(st.stx_size));
+        a.add(QStringLiteral("kMDItemFSSize"), qint64(st.stx_size));
     if (st.stx_mask & STATX_MTIME) {
         const QDateTime modified = toDateTime(st.stx_mtime);
-        a.insert(QStringLiteral("kMDItemFSContentChangeDate"), modified);
-        a.insert(QStringLiteral("kMDItemContentModificationDate"), modified);
+        a.add(QStringLiteral("kMDItemFSContentChangeDate"), modified);
+        a.add(QStringLiteral("kMDItemContentModificationDate"), modified);
     }
     if (st.stx_mask & STATX_CTIME)
-        a.insert(QStringLiteral("kMDItemAttributeChangeDate"), toDateTime(st.stx_ctime));
+        a.add(QStringLiteral("kMDItemAttributeChangeDate"), toDateTime(st.stx_ctime));
     if (st.stx_mask & STATX_BTIME) {
         const QDateTime born = toDateTime(st.stx_btime);
-        a.insert(QStringLiteral("kMDItemFSCreationDate"), born);
-        a.insert(QStringLiteral("kMDItemContentCreationDate"), born);
+        a.add(QStringLiteral("kMDItemFSCreationDate"), born);
+        a.add(QStringLiteral("kMDItemContentCreationDate"), born);
     }
     if (isFolder) {
         const qint64 count = countEntries(native);
         if (count >= 0)
-            a.insert(QStringLiteral("kMDItemFSNodeCount"), count);
+            a.add(QStringLiteral("kMDItemFSNodeCount"), count);
     }
     if (isFolder || isRegular) {
         if (const std::optional<FileKind> kind = fileKindFor(path, name, isFolder)) {
-            a.insert(QStringLiteral("kMDItemKind"), kind->comment);
-            if (isRegular && kind->isImage)
-                addImageHeaderAttributes(path, kind->name, a);
+            a.add(QStringLiteral("kMDItemKind"), kind->comment);
+            if (isRegular && kind->isImage) {
+                QVariantMap header;
+                addImageHeaderAttributes(path, kind->name, header);
+                for (auto it = header.cbegin(); it != header.cend(); ++it)
+                    a.add(it.key(), it.value());
+            }
         }
     }
     addExtendedAttributes(native, a);
-    return a;
 }
 
 } // namespace quillon

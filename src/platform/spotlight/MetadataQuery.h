@@ -24,4 +24,16 @@ std::optional<struct statx> metadataStatus(const QByteArray &nativePath);
 QVariantMap metadataAttributesForPath(const QString &path, const QString &name, const QByteArray &nativePath,
                                       const struct statx &status);
 
+// Takes the attributes of one item as they are read, each name once.
+class MetadataAttributeSink
+{
+public:
+    virtual ~MetadataAttributeSink() = default;
+    virtual void add(const QString &attribute, const QVariant &value) = 0;
+};
+
+// The same attributes handed to `sink`, without building a map.
+void metadataAttributesForPath(const QString &path, const QString &name, const QByteArray &nativePath,
+                               const struct statx &status, MetadataAttributeSink &sink);
+
 } // namespace quillon
