@@ -141,16 +141,14 @@ public:
             metadataAttributesForPath(path_, name_, native_, *status_, sink);
             return;
         }
-        std::optional<QVariantMap> attributes = metadataAttributesForPath(path_, name_, native_, *status_);
-        if (media_) {
-            const QVariantMap fromMedia = media_->platformAttributes();
-            for (auto it = fromMedia.begin(); it != fromMedia.end(); ++it) {
-                if (!attributes->contains(it.key()))
-                    attributes->insert(it.key(), it.value());
-            }
+        QVariantMap attributes = metadataAttributesForPath(path_, name_, native_, *status_);
+        const QVariantMap fromMedia = media_->platformAttributes();
+        for (auto it = fromMedia.begin(); it != fromMedia.end(); ++it) {
+            if (!attributes.contains(it.key()))
+                attributes.insert(it.key(), it.value());
         }
         TokenSink sink(d);
-        for (auto it = attributes->cbegin(); it != attributes->cend(); ++it)
+        for (auto it = attributes.cbegin(); it != attributes.cend(); ++it)
             sink.add(it.key(), it.value());
     }
 
