@@ -135,15 +135,20 @@ std::optional<FileList> FilesAdder::collect(const QList<QUrl> &urls, FilesAddMod
 
     // Items whose URL is made from their path are matched by path first:
     // the URL's string is made only when a listed item has the same path.
+    // The paths cost a read of every listed URL, which pays only when at
+    // least as many items were found.
+    const bool byPathFirst = found.size() >= listedUrlStrings.size();
     QSet<QString> listedPaths;
-    listedPaths.reserve(listedUrlStrings.size());
-    for (const QString &key : listedUrlStrings) {
-        const QUrl listed(key);
-        if (listed.isLocalFile())
-            listedPaths.insert(File(listed, false).resourceUrlPath());
+    if (byPathFirst) {
+        listedPaths.reserve(listedUrlStrings.size());
+        for (const QString &key : listedUrlStrings) {
+            const QUrl listed(key);
+            if (listed.isLocalFile())
+                listedPaths.insert(File(listed, false).resourceUrlPath());
+        }
     }
     auto isListed = [&](const File &file) {
-        if (file.resourceUrlIsLocalPath() && !listedPaths.contains(file.resourceUrlPath()))
+        if (byPathFirst && file.resourceUrlIsLocalPath() && !listedPaths.contains(file.resourceUrlPath()))
             return false;
         return listedUrlStrings.contains(urlKey(file.resourceUrl()));
     };
