@@ -55,8 +55,6 @@ std::shared_ptr<File> File::initResourceWithUrl(const QUrl &resourceUrl, bool is
 
 std::shared_ptr<File> File::fromPath(const QString &path, bool isFolder)
 {
-    if (!isPlainLocalPath(path))
-        return std::make_shared<File>(QUrl::fromLocalFile(path), isFolder);
     return fromPath(path, path::lastPathComponent(path), isFolder);
 }
 

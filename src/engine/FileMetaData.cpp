@@ -27,16 +27,21 @@ namespace quillon {
 namespace {
 
 // Extensions the media step looks at while "searchMediaMetaDataKnownTypesOnlyCheckBox" is on.
+constexpr const char *kKnownMediaExtensions[] = {
+    "MKV", "MKA", "MKS", "OGG", "OGM", "AVI", "WAV", "MPEG", "MPG", "VOB", "MP4", "MPGV",
+    "MPV", "M1V", "M2V", "MP2", "MP3", "ASF", "WMA", "WMV", "QT", "MOV", "RM", "RMVB",
+    "RA", "IFO", "AC3", "DTS", "AAC", "APE", "MAC", "FLAC", "DAT", "AIFF", "AIFC", "AU",
+    "IFF", "PAF", "SD2", "IRCA", "W64", "MAT", "PVF", "XI", "SDS", "AVR",
+};
+
 bool hasKnownMediaExtensionSlow(const QString &name)
 {
-    static const QSet<QString> kKnown = {
-        u"MKV"_qs, u"MKA"_qs, u"MKS"_qs, u"OGG"_qs, u"OGM"_qs, u"AVI"_qs, u"WAV"_qs, u"MPEG"_qs,
-        u"MPG"_qs, u"VOB"_qs, u"MP4"_qs, u"MPGV"_qs, u"MPV"_qs, u"M1V"_qs, u"M2V"_qs, u"MP2"_qs,
-        u"MP3"_qs, u"ASF"_qs, u"WMA"_qs, u"WMV"_qs, u"QT"_qs, u"MOV"_qs, u"RM"_qs, u"RMVB"_qs,
-        u"RA"_qs, u"IFO"_qs, u"AC3"_qs, u"DTS"_qs, u"AAC"_qs, u"APE"_qs, u"MAC"_qs, u"FLAC"_qs,
-        u"DAT"_qs, u"AIFF"_qs, u"AIFC"_qs, u"AU"_qs, u"IFF"_qs, u"PAF"_qs, u"SD2"_qs, u"IRCA"_qs,
-        u"W64"_qs, u"MAT"_qs, u"PVF"_qs, u"XI"_qs, u"SDS"_qs, u"AVR"_qs,
-    };
+    static const QSet<QString> kKnown = [] {
+        QSet<QString> known;
+        for (const char *extension : kKnownMediaExtensions)
+            known.insert(QLatin1String(extension));
+        return known;
+    }();
     return kKnown.contains(path::pathExtension(name).toUpper());
 }
 
@@ -44,16 +49,10 @@ bool hasKnownMediaExtensionSlow(const QString &name)
 // extension is two to four letters, packed into one number.
 bool hasKnownMediaExtension(const QString &name)
 {
-    static constexpr const char *kKnown[] = {
-        "MKV", "MKA", "MKS", "OGG", "OGM", "AVI", "WAV", "MPEG", "MPG", "VOB", "MP4", "MPGV",
-        "MPV", "M1V", "M2V", "MP2", "MP3", "ASF", "WMA", "WMV", "QT", "MOV", "RM", "RMVB",
-        "RA", "IFO", "AC3", "DTS", "AAC", "APE", "MAC", "FLAC", "DAT", "AIFF", "AIFC", "AU",
-        "IFF", "PAF", "SD2", "IRCA", "W64", "MAT", "PVF", "XI", "SDS", "AVR",
-    };
-    static const std::array<quint32, std::size(kKnown)> kPacked = [] {
-        std::array<quint32, std::size(kKnown)> packed{};
-        for (size_t i = 0; i < std::size(kKnown); ++i) {
-            for (const char *c = kKnown[i]; *c; ++c)
+    static const std::array<quint32, std::size(kKnownMediaExtensions)> kPacked = [] {
+        std::array<quint32, std::size(kKnownMediaExtensions)> packed{};
+        for (size_t i = 0; i < std::size(kKnownMediaExtensions); ++i) {
+            for (const char *c = kKnownMediaExtensions[i]; *c; ++c)
                 packed[i] = (packed[i] << 8) | quint8(*c);
         }
         return packed;
@@ -141,16 +140,14 @@ public:
             metadataAttributesForPath(path_, name_, native_, *status_, sink);
             return;
         }
-        std::optional<QVariantMap> attributes = metadataAttributesForPath(path_, name_, native_, *status_);
-        if (media_) {
-            const QVariantMap fromMedia = media_->platformAttributes();
-            for (auto it = fromMedia.begin(); it != fromMedia.end(); ++it) {
-                if (!attributes->contains(it.key()))
-                    attributes->insert(it.key(), it.value());
-            }
+        QVariantMap attributes = metadataAttributesForPath(path_, name_, native_, *status_);
+        const QVariantMap fromMedia = media_->platformAttributes();
+        for (auto it = fromMedia.begin(); it != fromMedia.end(); ++it) {
+            if (!attributes.contains(it.key()))
+                attributes.insert(it.key(), it.value());
         }
         TokenSink sink(d);
-        for (auto it = attributes->cbegin(); it != attributes->cend(); ++it)
+        for (auto it = attributes.cbegin(); it != attributes.cend(); ++it)
             sink.add(it.key(), it.value());
     }
 

@@ -20,20 +20,10 @@ namespace {
 
 enum class EntryKind { Unreadable, File, Folder, LinkToFolder };
 
-EntryKind kindOf(const QByteArray &path, unsigned char type);
-
 // The kind of the entry `name` of the folder `prefix` (ending in a slash);
 // the path is made only when the entry's type needs a look at it.
 EntryKind kindOf(const QByteArray &prefix, const QByteArray &name, unsigned char type)
 {
-    if (type == DT_DIR || type == DT_REG || type == DT_FIFO || type == DT_SOCK || type == DT_CHR || type == DT_BLK)
-        return kindOf(QByteArray(), type);
-    return kindOf(prefix + name, type);
-}
-
-EntryKind kindOf(const QByteArray &path, unsigned char type)
-{
-    struct stat st;
     switch (type) {
     case DT_DIR:
         return EntryKind::Folder;
@@ -43,19 +33,22 @@ EntryKind kindOf(const QByteArray &path, unsigned char type)
     case DT_CHR:
     case DT_BLK:
         return EntryKind::File;
-    case DT_LNK:
-        // A link to a folder is listed as a folder but never descended, so a
-        // link cycle cannot make the listing endless.
-        if (::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode))
-            return EntryKind::LinkToFolder;
-        return EntryKind::File;
     default:
+        break;
+    }
+    const QByteArray path = prefix + name;
+    struct stat st;
+    if (type != DT_LNK) {
         if (::lstat(path.constData(), &st) != 0)
             return EntryKind::Unreadable;
-        if (S_ISLNK(st.st_mode))
-            return kindOf(path, DT_LNK);
-        return S_ISDIR(st.st_mode) ? EntryKind::Folder : EntryKind::File;
+        if (!S_ISLNK(st.st_mode))
+            return S_ISDIR(st.st_mode) ? EntryKind::Folder : EntryKind::File;
     }
+    // A link to a folder is listed as a folder but never descended, so a
+    // link cycle cannot make the listing endless.
+    if (::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode))
+        return EntryKind::LinkToFolder;
+    return EntryKind::File;
 }
 
 struct FolderEntry
@@ -142,15 +135,20 @@ std::optional<FileList> FilesAdder::collect(const QList<QUrl> &urls, FilesAddMod
 
     // Items whose URL is made from their path are matched by path first:
     // the URL's string is made only when a listed item has the same path.
+    // The paths cost a read of every listed URL, which pays only when at
+    // least as many items were found.
+    const bool byPathFirst = found.size() >= listedUrlStrings.size();
     QSet<QString> listedPaths;
-    listedPaths.reserve(listedUrlStrings.size());
-    for (const QString &key : listedUrlStrings) {
-        const QUrl listed(key);
-        if (listed.isLocalFile())
-            listedPaths.insert(File(listed, false).resourceUrlPath());
+    if (byPathFirst) {
+        listedPaths.reserve(listedUrlStrings.size());
+        for (const QString &key : listedUrlStrings) {
+            const QUrl listed(key);
+            if (listed.isLocalFile())
+                listedPaths.insert(File(listed, false).resourceUrlPath());
+        }
     }
     auto isListed = [&](const File &file) {
-        if (file.resourceUrlIsLocalPath() && !listedPaths.contains(file.resourceUrlPath()))
+        if (byPathFirst && file.resourceUrlIsLocalPath() && !listedPaths.contains(file.resourceUrlPath()))
             return false;
         return listedUrlStrings.contains(urlKey(file.resourceUrl()));
     };

@@ -131,6 +131,12 @@ TEST_F(FilesAdderTree, LeavesOutListedItemsAndReadsMetadata)
     std::optional<FileList> second = adder.collect({again, folder}, FilesAddMode::FilesInFolders, FilesAdder::urlKeys(*first));
     ASSERT_TRUE(second);
     EXPECT_TRUE(second->isEmpty());
+
+    // Fewer items found than listed: left out all the same.
+    const QUrl one = QUrl::fromLocalFile(root + QStringLiteral("/a.txt"));
+    std::optional<FileList> third = adder.collect({one}, FilesAddMode::FilesInFolders, FilesAdder::urlKeys(*first));
+    ASSERT_TRUE(third);
+    EXPECT_TRUE(third->isEmpty());
 }
 
 TEST_F(FilesAdderTree, ProgressAndCancelDuringMetadata)

@@ -1,11 +1,9 @@
 #include "platform/spotlight/MetadataQuery.h"
 
-#include "platform/PathUtil.h"
 #include "platform/spotlight/FileTypeByName.h"
 #include "platform/spotlight/ImageHeader.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QMimeDatabase>
 
 #include <cstring>
@@ -156,15 +154,6 @@ std::optional<struct statx> metadataStatus(const QByteArray &nativePath)
     if (::statx(AT_FDCWD, nativePath.constData(), AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_BTIME, &st) != 0)
         return std::nullopt;
     return st;
-}
-
-std::optional<QVariantMap> metadataAttributesForPath(const QString &path)
-{
-    const QByteArray native = QFile::encodeName(path);
-    const std::optional<struct statx> st = metadataStatus(native);
-    if (!st)
-        return std::nullopt;
-    return metadataAttributesForPath(path, path::lastPathComponent(path), native, *st);
 }
 
 QVariantMap metadataAttributesForPath(const QString &path, const QString &name, const QByteArray &native,

@@ -14,8 +14,7 @@ namespace quillon {
 // tell: the file system (statx), the file type, image headers and the
 // freedesktop extended attributes. Attributes without a source are absent.
 // Values are QString, qint64, double, bool, QDateTime or QStringList.
-// Empty optional when the item cannot be reached at all. Thread-safe.
-std::optional<QVariantMap> metadataAttributesForPath(const QString &path);
+// Thread-safe. An item that cannot be reached has no metadataStatus().
 
 // The file status the attributes come from (statx, links followed), for the
 // path in the file system's encoding; empty when the item cannot be reached.
