@@ -52,7 +52,6 @@ public:
     static constexpr int kBudgetFailuresPerPass = 3;
 
     // The runner's budgets for each run; the pass's cancel flag is added to them.
-    const applescript::ScriptLimits &scriptLimits() const { return limits_; }
     void setScriptLimits(const applescript::ScriptLimits &limits) { limits_ = limits; }
 
 private:
