@@ -4,6 +4,7 @@
 #include "BenchPhoto.h"
 #include "BenchTextRules.h"
 #include "BenchThreads.h"
+#include "OptInBenchmarks.h"
 #include "engine/PreviewPass.h"
 #include "engine/MetadataTestSupport.h"
 #include "mainwindow/FilesAdder.h"
@@ -174,8 +175,8 @@ BENCHMARK(BM_BareWalkTreeMode1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // A million empty files added in mode 1, then one pass with five text rules;
 // the peak resident size of the process counts from the start of the add.
-// Run it alone (--benchmark_filter=BM_AddMillionAndPass): the peak is the
-// process's.
+// It runs only when the filter names it (--benchmark_filter=BM_AddMillionAndPass);
+// run it alone: the peak is the process's.
 void BM_AddMillionAndPass(benchmark::State &state)
 {
     static std::unique_ptr<QTemporaryDir> dir;
@@ -199,9 +200,16 @@ void BM_AddMillionAndPass(benchmark::State &state)
     }
     state.counters["items"] = double(added);
 }
-BENCHMARK(BM_AddMillionAndPass)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
+
+void bench::registerOptInBenchmarks(const std::string &filter)
+{
+    if (filter.find("BM_AddMillionAndPass") != std::string::npos)
+        benchmark::RegisterBenchmark("BM_AddMillionAndPass", BM_AddMillionAndPass)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+}
 } // namespace quillon
 
 namespace quillon {

@@ -1,3 +1,4 @@
+#include "OptInBenchmarks.h"
 #include "engine/metadata/MediaInfoHelperPool.h"
 
 #include <QApplication>
@@ -6,6 +7,8 @@
 #include <benchmark/benchmark.h>
 
 #include <clocale>
+#include <string>
+#include <string_view>
 
 int main(int argc, char **argv)
 {
@@ -19,6 +22,12 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    constexpr std::string_view filterFlag = "--benchmark_filter=";
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg.starts_with(filterFlag))
+            quillon::bench::registerOptInBenchmarks(std::string(arg.substr(filterFlag.size())));
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -205,6 +206,7 @@ TEST_F(PreferencesWindowTest, DateMenuHasTheGroupsAndSamplesOfTheMomentItOpened)
     EXPECT_EQ(fieldItem(menu, "EEEE")->text(), QStringLiteral("EEEE (Descriptive day of week: Monday)"));
     EXPECT_EQ(fieldItem(menu, "hh")->text(), QStringLiteral("hh (2-digits 12h hour: 03)"));
     menu->hide();
+    const QPointer<QMenu> first(menu);
 
     // The next opening shows its own moment, in the user's locale.
     now = QDateTime(QDate(2025, 3, 5), QTime(9, 0), QTimeZone::utc());
@@ -212,7 +214,8 @@ TEST_F(PreferencesWindowTest, DateMenuHasTheGroupsAndSamplesOfTheMomentItOpened)
         quillon::testing::ScopedLocale turkish("tr_TR.UTF-8");
         QMenu *again = openDateMenu();
         ASSERT_TRUE(again);
-        EXPECT_NE(again, menu);
+        // A new menu: the first one is gone (its address may be reused).
+        EXPECT_TRUE(first.isNull());
         EXPECT_EQ(fieldItem(again, "MMMM")->text(), QStringLiteral("MMMM (Descriptive month full: Mart)"));
         EXPECT_EQ(fieldItem(again, "dd")->text(), QStringLiteral("dd (2-digits day of month: 05)"));
         again->hide();
