@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 
 #include <limits>
+#include <tuple>
 
 #include <sys/resource.h>
 
@@ -507,6 +508,52 @@ INSTANTIATE_TEST_SUITE_P(Elements, AppleScriptLongTextTest, ::testing::Values(
     LongTextCase{"paragraphs", u"ab\nc d, ", 19, u"paragraph i of s", u"c d, ab"},
     LongTextCase{"text items", u"ab\nc d, ", 19, u"text item i of s", u" ab\nc d"},
     LongTextCase{"counting", u"日本", 21, u"(count s) + (offset of \"本日本\" in s) + i", u"4204306"}));
+
+struct OffsetCase
+{
+    const char *name;
+    const char16_t *tail;     // follows the padding of "a"s
+    const char16_t *needle;
+    int charactersBefore;     // in the tail, counted as the text before the match splits; -1: no match
+};
+
+void PrintTo(const OffsetCase &c, std::ostream *os) { *os << c.name; }
+
+class AppleScriptOffsetTest : public ::testing::TestWithParam<std::tuple<int, OffsetCase>>
+{
+};
+
+// `offset of` counts the characters of the text before the match, whether the
+// match starts on a character or inside one, and whatever the text's length.
+TEST_P(AppleScriptOffsetTest, CountsTheCharactersBeforeTheMatch)
+{
+    const auto &[padding, c] = GetParam();
+    const QString hay = QString(padding, QLatin1Char('a')) + QString::fromUtf16(c.tail);
+    const QString source = QStringLiteral("return offset of %1 in %2").arg(quoted(QString::fromUtf16(c.needle)), quoted(hay));
+    const int expected = c.charactersBefore < 0 ? 0 : padding + c.charactersBefore + 1;
+    EXPECT_EQ(outcomeOf(source), QString::number(expected)) << c.name << " after " << padding << " units";
+}
+
+// Short texts and texts long enough to keep their characters.
+INSTANTIATE_TEST_SUITE_P(Clusters, AppleScriptOffsetTest, ::testing::Combine(::testing::Values(10, 300), ::testing::Values(
+    OffsetCase{"at a combining sequence", u"e\u0301x", u"e\u0301", 0},
+    OffsetCase{"at the combining mark", u"e\u0301x", u"\u0301", 1},
+    OffsetCase{"at the second of two marks", u"e\u0301\u0323x", u"\u0323", 1},
+    OffsetCase{"after a combining sequence", u"e\u0301x", u"x", 1},
+    OffsetCase{"at a line break's linefeed", u"\r\nx", u"\n", 1},
+    OffsetCase{"at a ZWJ sequence", u"\U0001F468\u200D\U0001F469\u200D\U0001F467x", u"\U0001F468\u200D", 0},
+    OffsetCase{"at a joiner in a ZWJ sequence", u"\U0001F468\u200D\U0001F469\u200D\U0001F467x", u"\u200D\U0001F469", 1},
+    OffsetCase{"at the second emoji of a ZWJ sequence", u"\U0001F468\u200D\U0001F469\u200D\U0001F467x", u"\U0001F469", 1},
+    OffsetCase{"at the last emoji of a ZWJ sequence", u"\U0001F468\u200D\U0001F469\u200D\U0001F467x", u"\U0001F467", 1},
+    OffsetCase{"after a ZWJ sequence", u"\U0001F468\u200D\U0001F469\u200D\U0001F467x", u"x", 1},
+    OffsetCase{"at the skin tone", u"\U0001F44D\U0001F3FDx", u"\U0001F3FD", 1},
+    OffsetCase{"at the skin tone of a letter", u"e\U0001F3FDx", u"\U0001F3FD", 1},
+    OffsetCase{"after a skin tone", u"\U0001F44D\U0001F3FDx", u"x", 1},
+    OffsetCase{"at the second flag", u"\U0001F1EB\U0001F1F7\U0001F1E9\U0001F1EAx", u"\U0001F1E9\U0001F1EA", 1},
+    OffsetCase{"across two flags", u"\U0001F1EB\U0001F1F7\U0001F1E9\U0001F1EAx", u"\U0001F1F7\U0001F1E9", 1},
+    OffsetCase{"in the second flag", u"\U0001F1EB\U0001F1F7\U0001F1E9\U0001F1EAx", u"\U0001F1EA", 2},
+    OffsetCase{"after two flags", u"\U0001F1EB\U0001F1F7\U0001F1E9\U0001F1EAx", u"x", 2},
+    OffsetCase{"no match", u"e\u0301x", u"\u0323", -1})));
 
 TEST(AppleScriptTest, CpuTimeLimitEndsARunTheStepLimitWouldNot)
 {
