@@ -1,8 +1,7 @@
 #include "platform/applescript/AppleScript.h"
+#include "support/HangGuard.h"
 
 #include <gtest/gtest.h>
-
-#include <QElapsedTimer>
 
 #include <limits>
 #include <tuple>
@@ -381,13 +380,11 @@ class AppleScriptBudgetTest : public ::testing::TestWithParam<BudgetCase>
 TEST_P(AppleScriptBudgetTest, EndsAsAFailure)
 {
     const BudgetCase &c = GetParam();
-    QElapsedTimer timer;
-    timer.start();
+    const quillon::testing::HangGuard guard;
     const ScriptOutcome o = compileAndRun(QString::fromUtf16(c.source));
     ASSERT_FALSE(o.succeeded) << c.name;
     EXPECT_EQ(o.failure.number, c.number) << c.name << ": " << qPrintable(o.failure.message);
     EXPECT_LE(o.memoryCharged, ScriptLimits{}.maxMemoryBytes) << c.name;
-    EXPECT_LT(timer.elapsed(), 30000) << c.name;   // hang guard only
 }
 
 // A result that would pass the budget is refused before it is built, so the
@@ -491,12 +488,10 @@ TEST_P(AppleScriptLongTextTest, ElementAccessDoesNotSplitTheTextAgain)
                                .arg(quoted(QString::fromUtf16(c.pattern)))
                                .arg(c.doublings)
                                .arg(QString::fromUtf16(c.element));
-    QElapsedTimer timer;
-    timer.start();
+    const quillon::testing::HangGuard guard;
     const ScriptOutcome o = compileAndRun(source);
     ASSERT_TRUE(o.succeeded) << c.name << ": " << qPrintable(o.failure.message);
     EXPECT_EQ(o.text, QString::fromUtf16(c.expected)) << c.name;
-    EXPECT_LT(timer.elapsed(), 30000) << c.name;   // hang guard only
 }
 
 INSTANTIATE_TEST_SUITE_P(Elements, AppleScriptLongTextTest, ::testing::Values(
@@ -560,13 +555,11 @@ TEST(AppleScriptTest, CpuTimeLimitEndsARunTheStepLimitWouldNot)
     ScriptLimits limits;
     limits.maxSteps = std::numeric_limits<std::int64_t>::max();
     limits.maxCpuTime = std::chrono::milliseconds(100);
-    QElapsedTimer timer;
-    timer.start();
+    const quillon::testing::HangGuard guard;
     const ScriptOutcome o = compileAndRun(QStringLiteral("repeat\n  try\n    set x to 1\n  end try\nend repeat"), limits);
     ASSERT_FALSE(o.succeeded);
     EXPECT_EQ(o.failure.number, -1712);
     EXPECT_TRUE(o.failure.message.contains(QLatin1String("0.1 seconds"))) << qPrintable(o.failure.message);
-    EXPECT_LT(timer.elapsed(), 30000);   // hang guard only
 }
 
 } // namespace

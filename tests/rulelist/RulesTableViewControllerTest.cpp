@@ -11,6 +11,7 @@
 #include "rulelist/ResponsiveNSStepperTableView.h"
 #include "rulelist/RuleTableCellView.h"
 #include "mainwindow/PreferencesWindowController.h"
+#include "support/HangGuard.h"
 #include "support/TestRules.h"
 #include "util/gui/ModalAnswer.h"
 
@@ -458,15 +459,15 @@ TEST_F(RuleListTest, CancelledPassStopsARunningScript)
     script->setAppleScriptCode("set ruleResult to \"new.txt\"");
     ASSERT_TRUE(window->toolbarController()->isRenameBtnEnabled());
 
-    QElapsedTimer timer;
-    timer.start();
-    std::thread canceller([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        rules->cancelPass();
-    });
-    script->setAppleScriptCode("repeat\nend repeat");
-    canceller.join();
-    EXPECT_LT(timer.elapsed(), 30000);   // hang guard only
+    {
+        const HangGuard guard;
+        std::thread canceller([this] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            rules->cancelPass();
+        });
+        script->setAppleScriptCode("repeat\nend repeat");
+        canceller.join();
+    }
     EXPECT_FALSE(window->toolbarController()->isRenameBtnEnabled());
     EXPECT_EQ(script->lastErrorStatus(), 0);   // the cancel is no error of the script
 
