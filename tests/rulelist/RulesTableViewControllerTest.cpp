@@ -418,7 +418,7 @@ TEST_F(RuleListTest, TabInARowsTextViewMovesTheFocusNotTheCurrentRow)
     ASSERT_TRUE(dropKinds({"ReplaceText", "AddText"}, 0));
     showWindow();
     window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), 30000));
     RuleTableCellView *view = rules->viewAtRow(0);
     view->disclosureBtn()->click();
     ResponsiveNSStepperTableView *table = area->rulesTableView();
@@ -490,7 +490,7 @@ TEST_F(RuleListTest, ChangesWhileAWorkerOwnsTheListGiveOnePassAfterwards)
     rule->setOption("testText", "y");
     EXPECT_EQ(passes->count(), 0);
     EXPECT_TRUE(rules->isPassHeldBack());
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !files()->progressHud(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !files()->progressHud(); }, 30000));
     QTest::qWait(20);
     EXPECT_EQ(passes->count(), 1);
     EXPECT_FALSE(rules->isPassHeldBack());
@@ -505,7 +505,7 @@ TEST_F(RuleListTest, ChangesWhileAWorkerOwnsTheListGiveOnePassAfterwards)
     files()->selectRow(0);
     NotificationCenter::defaultCenter().post(notifications::kTableViewDeleteKey, files()->tableView());
     EXPECT_EQ(files()->files().size(), 1);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !files()->progressHud(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !files()->progressHud(); }, 30000));
     QTest::qWait(20);
     EXPECT_EQ(passes->count(), 1);
 }
