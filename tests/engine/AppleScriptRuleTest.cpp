@@ -3,12 +3,11 @@
 #include "engine/rules/RenamingRuleAppleScript.h"
 #include "platform/KeyedArchiver.h"
 #include "platform/KeyedUnarchiver.h"
+#include "support/HangGuard.h"
 #include "support/TempTree.h"
 #include "support/TestRules.h"
 
 #include <gtest/gtest.h>
-
-#include <QElapsedTimer>
 
 #include <atomic>
 #include <chrono>
@@ -264,15 +263,16 @@ TEST(AppleScriptRule, PassCancelStopsARunningScript)
     rule->setAppleScriptCode(u"repeat\nend repeat"_qs);
 
     std::atomic<bool> cancel{false};
-    QElapsedTimer timer;
-    timer.start();
-    std::thread canceller([&cancel] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        cancel = true;
-    });
-    const qint64 errors = PreviewPass::run(files, {rule}, u"-"_qs, &cancel);
-    canceller.join();
-    EXPECT_LT(timer.elapsed(), 30000);   // hang guard only
+    qint64 errors = 0;
+    {
+        const HangGuard guard;
+        std::thread canceller([&cancel] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            cancel = true;
+        });
+        errors = PreviewPass::run(files, {rule}, u"-"_qs, &cancel);
+        canceller.join();
+    }
     EXPECT_EQ(errors, 0);
     EXPECT_EQ(rule->lastErrorStatus(), -1);   // a cancel is no error of the script
     for (const FilePtr &f : files)

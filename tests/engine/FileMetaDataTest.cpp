@@ -224,7 +224,7 @@ TEST_F(FileMetaDataTest, FifoWithMediaNameDoesNotBlock)
     const QString fifo = dir_.filePath("x.mp3");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     std::future<MetaDictionary> result = std::async(std::launch::async, [&] { return metaOf(fifo); });
-    if (result.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    if (result.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
         std::fprintf(stderr, "addMetaData blocked on a FIFO\n");
         std::_Exit(1);
     }

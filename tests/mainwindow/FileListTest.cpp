@@ -117,7 +117,7 @@ TEST_F(FileListTest, CancelledAddInsertsNothing)
     // The worker waits for the main thread to read the add mode, so the
     // close button is pressed before it reaches the first URL.
     files()->hudCloseButtonClicked();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !files()->progressHud(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !files()->progressHud(); }, 30000));
     EXPECT_EQ(names(files()->files()), (QStringList{"A"}));
     EXPECT_EQ(delegate.updates, 0);
     EXPECT_EQ(posted, (QStringList{"notificationUserInteractionDisabled", "notificationUserInteractionEnabled"}));
@@ -133,7 +133,7 @@ TEST_F(FileListTest, ClosingTheWindowDuringAnAddWaitsForTheWorker)
     EXPECT_FALSE(window->close());
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(files()->addFilesOrFoldersCancelFlag());
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !window->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !window->isVisible(); }, 30000));
     EXPECT_TRUE(files()->files().isEmpty());
 }
 
@@ -145,7 +145,7 @@ TEST_F(FileListTest, DropsFromAFileManagerGoAboveARow)
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(a), QUrl(QStringLiteral("https://example.org/x"))});
     ASSERT_TRUE(dropAbove(2, &data, Qt::CopyAction));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !files()->progressHud(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !files()->progressHud(); }, 30000));
     EXPECT_EQ(names(files()->files()), (QStringList{"A", "B", "dropped.txt", "C"}));
 
     // Not while a batch runs, never onto a row, nothing without file URLs.

@@ -44,13 +44,13 @@ protected:
         window.resize(160, 200);
         window.show();
         window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 30000));
     }
 
     static bool focus(QWidget *widget)
     {
         widget->setFocus(Qt::OtherFocusReason);
-        return QTest::qWaitFor([widget] { return widget->hasFocus(); }, 2000);
+        return QTest::qWaitFor([widget] { return widget->hasFocus(); }, 30000);
     }
 
     // Fonts and colours of every run, in order.

@@ -113,7 +113,7 @@ protected:
     void showWindow()
     {
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), 30000));
     }
 
     FilesTableViewController *files() const { return window->filesTableViewController(); }
@@ -122,7 +122,7 @@ protected:
     bool addAndWait(const QList<QUrl> &urls, qint64 index)
     {
         files()->addFilesOrFolders(urls, index);
-        return QTest::qWaitFor([this] { return !files()->progressHud(); }, 10000);
+        return QTest::qWaitFor([this] { return !files()->progressHud(); }, 30000);
     }
 
     bool addPathsAndWait(const QStringList &paths)

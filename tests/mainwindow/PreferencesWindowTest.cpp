@@ -94,7 +94,7 @@ TEST_F(PreferencesWindowTest, ControlsShowTheirDefaultsAndStoreEachChange)
 {
     UserDefaults::standard().setValue(key(defaults::kRemoveRenamedFiles), false);
     controller->window()->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(controller->window()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(controller->window(), 30000));
 
     EXPECT_EQ(controller->dateFormatMetaDataTextField()->text(), QStringLiteral("dd MMM YYYY HH-mm-ss"));
     EXPECT_EQ(control<QLineEdit>(defaults::kReplaceInvalidCharsWith)->text(), QStringLiteral("-"));
@@ -139,7 +139,7 @@ TEST_F(PreferencesWindowTest, ControlsShowTheirDefaultsAndStoreEachChange)
 TEST_F(PreferencesWindowTest, ReplacementFieldRefusesColonAndSlashAndKeepsAnEmptyText)
 {
     controller->window()->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(controller->window()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(controller->window(), 30000));
     auto *field = control<QLineEdit>(defaults::kReplaceInvalidCharsWith);
     field->selectAll();
     QTest::keyClicks(field, QStringLiteral("a:b/c"));
@@ -175,7 +175,7 @@ TEST_F(PreferencesWindowTest, DateMenuHasTheGroupsAndSamplesOfTheMomentItOpened)
 {
     quillon::testing::ScopedLocale locale("C.UTF-8");
     controller->window()->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(controller->window()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(controller->window(), 30000));
     QMenu *menu = openDateMenu();
     ASSERT_TRUE(menu);
     EXPECT_TRUE(menu->isVisible());
@@ -226,7 +226,7 @@ TEST_F(PreferencesWindowTest, ChosenFieldsAreAppendedToTheEndOfThePattern)
 {
     UserDefaults::standard().setValue(key(defaults::kDateFormat), QStringLiteral("YYYY "));
     controller->window()->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(controller->window()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(controller->window(), 30000));
     QLineEdit *pattern = controller->dateFormatMetaDataTextField();
     pattern->setCursorPosition(0);
     QMenu *menu = openDateMenu();

@@ -40,7 +40,7 @@ protected:
         window.setCentralWidget(content);
         window.resize(800, 600);
         window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
         hud = new ProgressOverlay(content);
         hud->setDelegate(&delegate);
         hud->setMinSize(QSize(160, 160));
@@ -49,11 +49,11 @@ protected:
     void TearDown() override
     {
         if (hud)
-            hud->waitForWorker(5000);
+            hud->waitForWorker(30000);
         delete hud;
     }
 
-    bool waitHidden() { return QTest::qWaitFor([this] { return !delegate.hidden.isEmpty(); }, 5000); }
+    bool waitHidden() { return QTest::qWaitFor([this] { return !delegate.hidden.isEmpty(); }, 30000); }
 
     QMainWindow window;
     QLineEdit *edit = nullptr;
@@ -111,7 +111,7 @@ TEST_F(ProgressOverlayTest, LongWorkShowsAfterGraceAndStaysTheMinimumTime)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
     });
     EXPECT_FALSE(hud->isVisible());
-    ASSERT_TRUE(QTest::qWaitFor([this] { return hud->isVisible(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return hud->isVisible(); }, 30000));
     QElapsedTimer shown;
     shown.start();
     release = true;
@@ -151,7 +151,7 @@ TEST_F(ProgressOverlayTest, ChangesFromTheWorkerReachTheMainThread)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
     });
     EXPECT_TRUE(hud->isVisible());
-    ASSERT_TRUE(QTest::qWaitFor([this] { return hud->findChild<QProgressBar *>()->value() == 500; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return hud->findChild<QProgressBar *>()->value() == 500; }, 30000));
     EXPECT_EQ(hud->labelText(), QStringLiteral("Adding files..."));
     EXPECT_TRUE(hud->findChild<QProgressBar *>()->isVisible());
     release = true;

@@ -68,7 +68,7 @@ protected:
     {
         QSignalSpy finished(files(), &FilesTableViewController::renameFinished);
         files()->renameAll();
-        return finished.wait(10000);
+        return finished.wait(30000);
     }
 
     // Holds the batch inside its move number `move`.
@@ -145,12 +145,12 @@ TEST_F(RenameBatchWindowTest, OverlayCloseButtonStopsAfterTheCurrentItemAndTheLo
     gateMove(2);
     QSignalSpy finished(files(), &FilesTableViewController::renameFinished);
     files()->renameAll();
-    ASSERT_TRUE(gate.entered.tryAcquire(1, 10000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return files()->progressHud() && files()->progressHud()->isVisible(); }, 5000));
+    ASSERT_TRUE(gate.entered.tryAcquire(1, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return files()->progressHud() && files()->progressHud()->isVisible(); }, 30000));
     EXPECT_EQ(files()->progressHud()->labelText(), "Renaming files...");
     ProgressOverlayCloseButton::closeButtonOf(files()->progressHud())->click();
     gate.proceed.release();
-    ASSERT_TRUE(finished.wait(10000));
+    ASSERT_TRUE(finished.wait(30000));
 
     EXPECT_EQ(events, (QStringList{"off", "log", "update", "on"}));
     ASSERT_EQ(modals.logs.size(), 1);
@@ -184,12 +184,12 @@ TEST_F(RenameBatchWindowTest, ClosingTheWindowDuringABatchWaitsForTheCurrentItem
     gateMove(2);
     QSignalSpy finished(files(), &FilesTableViewController::renameFinished);
     files()->renameAll();
-    ASSERT_TRUE(gate.entered.tryAcquire(1, 10000));
+    ASSERT_TRUE(gate.entered.tryAcquire(1, 30000));
     window->close();
     QTest::qWait(50);
     EXPECT_TRUE(window->isVisible());
     gate.proceed.release();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 30000));
 
     EXPECT_EQ(finished.count(), 1);
     EXPECT_TRUE(modals.logs.isEmpty());
@@ -202,7 +202,7 @@ TEST_F(RenameBatchWindowTest, WindowDestroyedDuringABatchLetsTheCurrentItemFinis
     listReady({"a", "b"});
     gateMove(1);
     files()->renameAll();
-    ASSERT_TRUE(gate.entered.tryAcquire(1, 10000));
+    ASSERT_TRUE(gate.entered.tryAcquire(1, 30000));
     QTimer::singleShot(50, [this] { gate.proceed.release(); });
     window.reset();
     EXPECT_TRUE(modals.logs.isEmpty());

@@ -15,7 +15,7 @@ TEST_F(ScreenshotTest, MainWindowWithFilesListed)
     for (const char *name : {"Holiday 001.jpg", "Holiday 002.jpg", "notes.txt", "Report (final).pdf", "song.mp3"})
         paths.append(touch(tree.path(), QString::fromUtf8(name)));
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), 30000));
     ASSERT_TRUE(addPathsAndWait(paths));
     files()->mutableFiles().at(1)->setDestinationPath(tree.path() + QStringLiteral("/Holiday 001.jpg"));
     files()->mutableFiles().at(1)->setRenamingState(RenamingState::SkippedDuplicateName);

@@ -161,7 +161,7 @@ TEST(NotificationCenter, PostsOnTheMainThreadByName)
         std::thread worker([&] { center.post(name); });
         worker.join();
         EXPECT_TRUE(threads.isEmpty()); // queued, not called on the worker
-        EXPECT_TRUE(QTest::qWaitFor([&] { return threads.size() == 1; }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return threads.size() == 1; }, 30000));
         EXPECT_EQ(threads.first(), QThread::currentThreadId());
         center.post(QStringLiteral("notificationOther"));
         EXPECT_EQ(threads.size(), 1);

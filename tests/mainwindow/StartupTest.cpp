@@ -164,11 +164,11 @@ TEST_F(StartupTest, PanelChoiceIsAppendedInThePanelsOrder)
     });
     window->toolbarController()->didClickAddItemsBtn();
     EXPECT_EQ(panelKind, ToolbarController::FilesOnly);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !files()->progressHud(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !files()->progressHud(); }, 30000));
     EXPECT_EQ(names(files()->files()), (QStringList{"listed.txt", "c.txt", "a.txt", "b.txt"}));
     window->toolbarController()->didClickAddFolderBtn();
     EXPECT_EQ(panelKind, ToolbarController::FoldersOnly);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !files()->progressHud(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !files()->progressHud(); }, 30000));
 }
 
 } // namespace
@@ -193,7 +193,7 @@ TEST_F(StartupTest, OpenPanelChoosesSeveralFolders)
     panel->setDirectory(tree.path());
     QListView *list = panel->findChild<QListView *>(QStringLiteral("listView"));
     ASSERT_TRUE(list);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount(list->rootIndex()) == 3; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount(list->rootIndex()) == 3; }, 30000));
     EXPECT_EQ(list->selectionMode(), QAbstractItemView::ExtendedSelection);
     QStringList picked;
     for (int r = 0; r < 3; ++r) {

@@ -1,10 +1,10 @@
 #include "platform/applescript/AppleScript.h"
+#include "support/HangGuard.h"
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
-
 #include <limits>
+#include <tuple>
 
 #include <sys/resource.h>
 
@@ -380,13 +380,11 @@ class AppleScriptBudgetTest : public ::testing::TestWithParam<BudgetCase>
 TEST_P(AppleScriptBudgetTest, EndsAsAFailure)
 {
     const BudgetCase &c = GetParam();
-    QElapsedTimer timer;
-    timer.start();
+    const quillon::testing::HangGuard guard;
     const ScriptOutcome o = compileAndRun(QString::fromUtf16(c.source));
     ASSERT_FALSE(o.succeeded) << c.name;
     EXPECT_EQ(o.failure.number, c.number) << c.name << ": " << qPrintable(o.failure.message);
     EXPECT_LE(o.memoryCharged, ScriptLimits{}.maxMemoryBytes) << c.name;
-    EXPECT_LT(timer.elapsed(), 30000) << c.name;   // hang guard only
 }
 
 // A result that would pass the budget is refused before it is built, so the
@@ -490,12 +488,10 @@ TEST_P(AppleScriptLongTextTest, ElementAccessDoesNotSplitTheTextAgain)
                                .arg(quoted(QString::fromUtf16(c.pattern)))
                                .arg(c.doublings)
                                .arg(QString::fromUtf16(c.element));
-    QElapsedTimer timer;
-    timer.start();
+    const quillon::testing::HangGuard guard;
     const ScriptOutcome o = compileAndRun(source);
     ASSERT_TRUE(o.succeeded) << c.name << ": " << qPrintable(o.failure.message);
     EXPECT_EQ(o.text, QString::fromUtf16(c.expected)) << c.name;
-    EXPECT_LT(timer.elapsed(), 30000) << c.name;   // hang guard only
 }
 
 INSTANTIATE_TEST_SUITE_P(Elements, AppleScriptLongTextTest, ::testing::Values(
@@ -508,18 +504,62 @@ INSTANTIATE_TEST_SUITE_P(Elements, AppleScriptLongTextTest, ::testing::Values(
     LongTextCase{"text items", u"ab\nc d, ", 19, u"text item i of s", u" ab\nc d"},
     LongTextCase{"counting", u"日本", 21, u"(count s) + (offset of \"本日本\" in s) + i", u"4204306"}));
 
+struct OffsetCase
+{
+    const char *name;
+    const char16_t *tail;     // follows the padding of "a"s
+    const char16_t *needle;
+    int charactersBefore;     // in the tail, counted as the text before the match splits; -1: no match
+};
+
+void PrintTo(const OffsetCase &c, std::ostream *os) { *os << c.name; }
+
+class AppleScriptOffsetTest : public ::testing::TestWithParam<std::tuple<int, OffsetCase>>
+{
+};
+
+// `offset of` counts the characters of the text before the match, whether the
+// match starts on a character or inside one, and whatever the text's length.
+TEST_P(AppleScriptOffsetTest, CountsTheCharactersBeforeTheMatch)
+{
+    const auto &[padding, c] = GetParam();
+    const QString hay = QString(padding, QLatin1Char('a')) + QString::fromUtf16(c.tail);
+    const QString source = QStringLiteral("return offset of %1 in %2").arg(quoted(QString::fromUtf16(c.needle)), quoted(hay));
+    const int expected = c.charactersBefore < 0 ? 0 : padding + c.charactersBefore + 1;
+    EXPECT_EQ(outcomeOf(source), QString::number(expected)) << c.name << " after " << padding << " units";
+}
+
+// Short texts and texts long enough to keep their characters.
+INSTANTIATE_TEST_SUITE_P(Clusters, AppleScriptOffsetTest, ::testing::Combine(::testing::Values(10, 300), ::testing::Values(
+    OffsetCase{"at a combining sequence", u"e\u0301x", u"e\u0301", 0},
+    OffsetCase{"at the combining mark", u"e\u0301x", u"\u0301", 1},
+    OffsetCase{"at the second of two marks", u"e\u0301\u0323x", u"\u0323", 1},
+    OffsetCase{"after a combining sequence", u"e\u0301x", u"x", 1},
+    OffsetCase{"at a line break's linefeed", u"\r\nx", u"\n", 1},
+    OffsetCase{"at a ZWJ sequence", u"\U0001F468\u200D\U0001F469\u200D\U0001F467x", u"\U0001F468\u200D", 0},
+    OffsetCase{"at a joiner in a ZWJ sequence", u"\U0001F468\u200D\U0001F469\u200D\U0001F467x", u"\u200D\U0001F469", 1},
+    OffsetCase{"at the second emoji of a ZWJ sequence", u"\U0001F468\u200D\U0001F469\u200D\U0001F467x", u"\U0001F469", 1},
+    OffsetCase{"at the last emoji of a ZWJ sequence", u"\U0001F468\u200D\U0001F469\u200D\U0001F467x", u"\U0001F467", 1},
+    OffsetCase{"after a ZWJ sequence", u"\U0001F468\u200D\U0001F469\u200D\U0001F467x", u"x", 1},
+    OffsetCase{"at the skin tone", u"\U0001F44D\U0001F3FDx", u"\U0001F3FD", 1},
+    OffsetCase{"at the skin tone of a letter", u"e\U0001F3FDx", u"\U0001F3FD", 1},
+    OffsetCase{"after a skin tone", u"\U0001F44D\U0001F3FDx", u"x", 1},
+    OffsetCase{"at the second flag", u"\U0001F1EB\U0001F1F7\U0001F1E9\U0001F1EAx", u"\U0001F1E9\U0001F1EA", 1},
+    OffsetCase{"across two flags", u"\U0001F1EB\U0001F1F7\U0001F1E9\U0001F1EAx", u"\U0001F1F7\U0001F1E9", 1},
+    OffsetCase{"in the second flag", u"\U0001F1EB\U0001F1F7\U0001F1E9\U0001F1EAx", u"\U0001F1EA", 2},
+    OffsetCase{"after two flags", u"\U0001F1EB\U0001F1F7\U0001F1E9\U0001F1EAx", u"x", 2},
+    OffsetCase{"no match", u"e\u0301x", u"\u0323", -1})));
+
 TEST(AppleScriptTest, CpuTimeLimitEndsARunTheStepLimitWouldNot)
 {
     ScriptLimits limits;
     limits.maxSteps = std::numeric_limits<std::int64_t>::max();
     limits.maxCpuTime = std::chrono::milliseconds(100);
-    QElapsedTimer timer;
-    timer.start();
+    const quillon::testing::HangGuard guard;
     const ScriptOutcome o = compileAndRun(QStringLiteral("repeat\n  try\n    set x to 1\n  end try\nend repeat"), limits);
     ASSERT_FALSE(o.succeeded);
     EXPECT_EQ(o.failure.number, -1712);
     EXPECT_TRUE(o.failure.message.contains(QLatin1String("0.1 seconds"))) << qPrintable(o.failure.message);
-    EXPECT_LT(timer.elapsed(), 30000);   // hang guard only
 }
 
 } // namespace

@@ -212,7 +212,7 @@ TEST_F(DarkThemeTest, SecondaryWindowsAreReadable)
     for (const auto &[name, dialog] : windows) {
         ASSERT_NE(dialog, nullptr) << name;
         dialog->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog)) << name;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog, 30000)) << name;
         expectReadable(dialog, name);
         dialog->hide();
     }

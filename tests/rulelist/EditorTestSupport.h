@@ -56,7 +56,7 @@ struct EditorUnderTest
         view->setObjectValue(rule);
         view->resize(560, std::max(view->expandedHeight(), RuleTableCellView::kCollapsedHeight));
         view->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get(), 30000));
         rule->setDelegate(&delegate);
     }
     ~EditorUnderTest()

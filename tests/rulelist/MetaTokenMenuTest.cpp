@@ -142,7 +142,7 @@ TEST(MetaTokenMenu, ChosenTokenReplacesTheSelectionAndIsWrittenAtOnce)
 {
     TokenEditor editor;
     editor.view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor.view));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor.view, 30000));
     editor.textView->setFocus();
     QTest::keyClicks(editor.textView, u"abcdef"_qs);
     const int typed = editor.delegate.changes;

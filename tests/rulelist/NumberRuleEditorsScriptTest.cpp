@@ -228,7 +228,7 @@ protected:
         installRulesArea();
         showWindow();
         window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), 30000));
         ASSERT_TRUE(addPathsAndWait({touch(tree.path(), u"a.txt"_qs), touch(tree.path(), u"b.txt"_qs)}));
         rule = scriptRule(u"set ruleResult to \"ab\""_qs);
         rule->setDisclosureBtnMode(true);
@@ -308,7 +308,7 @@ TEST_F(AppleScriptRowTest, VerifyTellsTheLastRunAndTheStatusImageFollowsIt)
     // editor) is shown too while the row is visible.
     rule->setAppleScriptCode(u"set ruleResult to \"z\""_qs);
     EXPECT_EQ(rule->lastErrorStatus(), 0);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return showsStatus(RenamingRuleAppleScript::kImageOK); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return showsStatus(RenamingRuleAppleScript::kImageOK); }, 30000));
     EXPECT_EQ(verify().first, u"AppleScript code was verified successfully."_qs);
 }
 

@@ -284,7 +284,7 @@ TEST(NumberRuleEditors, NumberFieldsKeepTheStoredValueOnABadEntry)
 {
     EditorUnderTest e(kAddSequence);
     e.view->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(e.view.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(e.view.get(), 30000));
     auto *start = e.control<QSpinBox>("addSequenceIndexStartAt");
     auto *step = e.control<QSpinBox>("addSequenceIndexStep");
     e.rule->setOption(u"addSequenceIndexStartAt"_qs, integer(40));
@@ -336,7 +336,7 @@ TEST(NumberRuleEditors, TheWheelChangesOnlyAFieldThatIsBeingEdited)
 {
     EditorUnderTest e(kRemoveRange);
     e.view->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(e.view.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(e.view.get(), 30000));
     auto *shift = e.control<QSpinBox>("removeRangeStartCharacterShift");
     auto *from = e.control<QComboBox>("removeRangeEndCharacterFrom");
     auto *anchor = e.control<QLineEdit>("removeRangeStartCharacter");

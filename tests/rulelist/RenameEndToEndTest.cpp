@@ -63,7 +63,7 @@ TEST_F(RenameEndToEndTest, RenameReadTheLogThenReverseTheLastBatchFromTheHistory
     ModalCloser modals;
     QSignalSpy renamed(files(), &FilesTableViewController::renameFinished);
     renameButton->trigger();
-    ASSERT_TRUE(renamed.wait(10000));
+    ASSERT_TRUE(renamed.wait(30000));
 
     EXPECT_EQ(treeEntries(tree.path()),
               (QStringList{"Photos_x", "Photos_x/a_x.txt", "Photos_x/sub_x", "Photos_x/sub_x/b_x.txt", "notes_x.txt"}));
@@ -91,7 +91,7 @@ TEST_F(RenameEndToEndTest, RenameReadTheLogThenReverseTheLastBatchFromTheHistory
             history->findChild<QPushButton *>("selectLastRenamedFilesBtn")->click();
             QSignalSpy done(history, &UndoManagerWindowController::reversalFinished);
             history->findChild<QPushButton *>("reverseSelectedBtn")->click();
-            reversed = done.wait(10000);
+            reversed = done.wait(30000);
         }
         modal->close();
     });

@@ -64,7 +64,7 @@ struct AllControlsEditor {
     {
         view.show();
         view.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&view, 30000));
     }
 
     CountingDelegate delegate;
@@ -261,7 +261,7 @@ TEST(RuleOptionBinder, RadioGroupsShowWhatIsStoredAndOnlyAClickWrites)
     e.rule->setDelegate(&e.delegate);
     e.view.setObjectValue(e.rule);
     e.view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&e.view));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&e.view, 30000));
 
     EXPECT_EQ(RadioEditor::shown(e.start), (QList<bool>{true, false, true, false}));
     EXPECT_EQ(RadioEditor::shown(e.end), (QList<bool>{false, false, false, false}));

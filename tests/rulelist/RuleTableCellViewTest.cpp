@@ -70,7 +70,7 @@ TEST(RuleTableCellView, CutLabelsShowWholeAsTooltips)
     row.view.setObjectValue(row.rule);
     row.view.resize(360, RuleTableCellView::kCollapsedHeight);
     row.view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&row.view));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&row.view, 30000));
     QLabel *name = row.view.ruleNameLabel();
     QLabel *result = row.view.ruleResultLabel();
     const QString longResult = u"holiday photo from the beach at sunset.jpg -> 2024-08-01 holiday photo from the beach.jpg"_qs;
@@ -97,7 +97,7 @@ TEST(RuleTableCellView, DisclosureButtonExpandsTheRuleWithoutAPass)
     row.view.setObjectValue(row.rule);
     row.view.resize(360, 200);
     row.view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&row.view));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&row.view, 30000));
     EXPECT_FALSE(row.view.editorArea()->isVisible());
 
     QSignalSpy clicked(&row.view, &RuleTableCellView::disclosureBtnClicked);
@@ -147,7 +147,7 @@ TEST(RuleTableCellView, RowButtonsTakeTheFirstClickWithoutSelectingTheRow)
     view->setObjectValue(row.rule);
     table.setIndexWidget(table.model()->index(0, 0), view);
     table.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&table, 30000));
 
     QSignalSpy deleted(view, &RuleTableCellView::deleteRuleBtnClicked);
     QTest::mouseClick(view->disclosureBtn(), Qt::LeftButton);

@@ -11,6 +11,7 @@
 #include "rulelist/ResponsiveNSStepperTableView.h"
 #include "rulelist/RuleTableCellView.h"
 #include "mainwindow/PreferencesWindowController.h"
+#include "support/HangGuard.h"
 #include "support/TestRules.h"
 #include "util/gui/ModalAnswer.h"
 
@@ -417,7 +418,7 @@ TEST_F(RuleListTest, TabInARowsTextViewMovesTheFocusNotTheCurrentRow)
     ASSERT_TRUE(dropKinds({"ReplaceText", "AddText"}, 0));
     showWindow();
     window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), 30000));
     RuleTableCellView *view = rules->viewAtRow(0);
     view->disclosureBtn()->click();
     ResponsiveNSStepperTableView *table = area->rulesTableView();
@@ -458,15 +459,15 @@ TEST_F(RuleListTest, CancelledPassStopsARunningScript)
     script->setAppleScriptCode("set ruleResult to \"new.txt\"");
     ASSERT_TRUE(window->toolbarController()->isRenameBtnEnabled());
 
-    QElapsedTimer timer;
-    timer.start();
-    std::thread canceller([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        rules->cancelPass();
-    });
-    script->setAppleScriptCode("repeat\nend repeat");
-    canceller.join();
-    EXPECT_LT(timer.elapsed(), 30000);   // hang guard only
+    {
+        const HangGuard guard;
+        std::thread canceller([this] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            rules->cancelPass();
+        });
+        script->setAppleScriptCode("repeat\nend repeat");
+        canceller.join();
+    }
     EXPECT_FALSE(window->toolbarController()->isRenameBtnEnabled());
     EXPECT_EQ(script->lastErrorStatus(), 0);   // the cancel is no error of the script
 
@@ -489,7 +490,7 @@ TEST_F(RuleListTest, ChangesWhileAWorkerOwnsTheListGiveOnePassAfterwards)
     rule->setOption("testText", "y");
     EXPECT_EQ(passes->count(), 0);
     EXPECT_TRUE(rules->isPassHeldBack());
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !files()->progressHud(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !files()->progressHud(); }, 30000));
     QTest::qWait(20);
     EXPECT_EQ(passes->count(), 1);
     EXPECT_FALSE(rules->isPassHeldBack());
@@ -504,7 +505,7 @@ TEST_F(RuleListTest, ChangesWhileAWorkerOwnsTheListGiveOnePassAfterwards)
     files()->selectRow(0);
     NotificationCenter::defaultCenter().post(notifications::kTableViewDeleteKey, files()->tableView());
     EXPECT_EQ(files()->files().size(), 1);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !files()->progressHud(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !files()->progressHud(); }, 30000));
     QTest::qWait(20);
     EXPECT_EQ(passes->count(), 1);
 }

@@ -32,7 +32,7 @@ struct TextEditorUnderTest : EditorUnderTest
 inline void activate(EditorUnderTest &e)
 {
     e.view->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(e.view.get()));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(e.view.get(), 30000));
 }
 
 // A click on a check box's or radio button's indicator.

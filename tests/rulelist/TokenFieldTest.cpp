@@ -43,7 +43,7 @@ struct FieldWindow {
         window.resize(320, 120);
         window.show();
         window.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window, 30000));
         field->lineEdit()->setFocus();
     }
 

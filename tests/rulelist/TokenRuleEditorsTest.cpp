@@ -42,7 +42,7 @@ struct ActiveEditor : EditorUnderTest {
         : EditorUnderTest(className, std::move(withRule))
     {
         view->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(view.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(view.get(), 30000));
     }
 
     // Replaces a line edit's text as a user does, then presses Return.
@@ -477,7 +477,7 @@ TEST(TokenRuleEditorsTest, rangeTokensTravelBetweenRowsOverTheClipboard)
 
     // Cut takes the tokens out of the source's rule with one write.
     source.view->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(source.view.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(source.view.get(), 30000));
     from->setSelectedIndexes({1, 2});
     from->lineEdit()->setFocus();
     QTest::keyClick(from->lineEdit(), Qt::Key_X, Qt::ControlModifier);

@@ -907,7 +907,15 @@ Value Interpreter::eval(const Expr &e, Frame &frame)
             return Value::makeInteger(text::offset(needle, hay, considered_));
         qsizetype length = 0;
         const qsizetype at = text::find(hay, needle, 0, considered_, length);
-        return Value::makeInteger(at < 0 ? 0 : elementsOf(hay, Unit::Character, e)->indexAt(at) + 1);
+        if (at < 0)
+            return Value::makeInteger(0);
+        // As for short texts, count the characters of the text before the
+        // match: a match inside a character leaves that character's first
+        // part as characters of its own.
+        const TextElementsPtr chars = elementsOf(hay, Unit::Character, e);
+        const qsizetype k = chars->indexAt(at);
+        const qsizetype start = chars->at(k).start;
+        return Value::makeInteger(k + text::characterCount(QStringView(hay).mid(start, at - start)) + 1);
     }
     case ExprKind::AsciiCharacter: {
         const std::int64_t n = toInteger(eval(*e.kids[0], frame), *e.kids[0]);

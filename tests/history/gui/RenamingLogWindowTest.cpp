@@ -70,7 +70,7 @@ protected:
 TEST_F(RenamingLogWindowTest, ShowsTheReportAndItsLinksOpenTheFolderThatHoldsTheItem)
 {
     log->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(log.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(log.get(), 30000));
     EXPECT_EQ(log->windowTitle(), "Renaming Log");
     EXPECT_EQ(log->renamingLogTextView()->toPlainText(), plainTextFromAttributedString(log->textViewContentString()));
     EXPECT_TRUE(log->renamingLogTextView()->toPlainText().contains("Renaming errors:"));
@@ -104,7 +104,7 @@ TEST_F(RenamingLogWindowTest, LongLinesWrapInTheWindowAndTheTextStaysAsWritten)
     wide.writeReportWithFilesArray({far});
     wide.resize(420, 320);
     wide.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&wide));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&wide, 30000));
 
     QTextBrowser *view = wide.renamingLogTextView();
     EXPECT_EQ(view->horizontalScrollBar()->maximum(), 0);

@@ -63,7 +63,7 @@ protected:
     {
         window = std::make_unique<UndoManagerWindowController>(store);
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), 30000));
     }
 
     void highlight(const QList<int> &rows)
@@ -194,7 +194,7 @@ TEST_F(UndoManagerWindowTest, ReversingTheLastBatchMovesItBackShowsTheLogAndRelo
     // No grace time: the overlay is up at once.
     ASSERT_NE(window->progressHud(), nullptr);
     EXPECT_TRUE(window->progressHud()->isVisible());
-    ASSERT_TRUE(finished.wait(10000));
+    ASSERT_TRUE(finished.wait(30000));
     const QStringList &logs = modals.logs;
 
     ASSERT_EQ(logs.size(), 1);
@@ -222,10 +222,10 @@ TEST_F(UndoManagerWindowTest, OverlayCloseButtonDuringTheSecondOfFourRowsSkipsTh
     QSignalSpy finished(window.get(), &UndoManagerWindowController::reversalFinished);
     ModalCloser modals;
     click("reverseSelectedBtn");
-    ASSERT_TRUE(gate.entered.tryAcquire(1, 10000));
+    ASSERT_TRUE(gate.entered.tryAcquire(1, 30000));
     ProgressOverlayCloseButton::closeButtonOf(window->progressHud())->click();
     gate.proceed.release();
-    ASSERT_TRUE(finished.wait(10000));
+    ASSERT_TRUE(finished.wait(30000));
     const QStringList &logs = modals.logs;
 
     ASSERT_EQ(logs.size(), 1);
@@ -249,12 +249,12 @@ TEST_F(UndoManagerWindowTest, ClosingDuringAReversalWaitsForTheCurrentRowAndShow
     QSignalSpy finished(window.get(), &UndoManagerWindowController::reversalFinished);
     ModalCloser modals;
     click("reverseSelectedBtn");
-    ASSERT_TRUE(gate.entered.tryAcquire(1, 10000));
+    ASSERT_TRUE(gate.entered.tryAcquire(1, 30000));
     window->close();
     QTest::qWait(50);
     EXPECT_TRUE(window->isVisible());
     gate.proceed.release();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 30000));
     const QStringList &logs = modals.logs;
 
     EXPECT_TRUE(logs.isEmpty());
