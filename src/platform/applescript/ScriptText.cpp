@@ -85,8 +85,8 @@ qsizetype indexIn(QStringView hay, QStringView needle, qsizetype from, Qt::CaseS
     while (from <= hay.size() - needle.size()) {
         // A match that starts in this slice ends within the view.
         const qsizetype end = std::min(hay.size(), from + kSlice + needle.size() - 1);
-        budget.work(end - from);
         const qsizetype at = hay.left(end).indexOf(needle, from, cs);
+        budget.work((at >= 0 ? at + needle.size() : end) - from);
         if (at >= 0)
             return at;
         from += kSlice;
