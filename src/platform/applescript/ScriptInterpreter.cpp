@@ -175,9 +175,7 @@ void Interpreter::chargeCopy(const Value &v, const Expr &site)
 
 void Interpreter::charge(std::int64_t bytes, int pos, int len)
 {
-    nextCheck_ -= bytes >> 6;
-    if (steps_ > nextCheck_)
-        checkBudgets(pos, len);
+    spend(bytes >> 6, pos, len);
     if (bytes > limits_.maxMemoryBytes - memory_)
         fatal(errOutOfMemory,
               QStringLiteral("The script was stopped: it used more than %1 MB of memory.")

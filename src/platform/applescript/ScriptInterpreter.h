@@ -143,11 +143,12 @@ private:
             checkBudgets(s.pos, s.len);
     }
     // Work that one step does beyond its own: `units` steps' worth.
-    void spend(std::int64_t units, const Expr &site)
+    void spend(std::int64_t units, const Expr &site) { spend(units, site.pos, site.len); }
+    void spend(std::int64_t units, int pos, int len)
     {
         nextCheck_ -= units;
         if (steps_ > nextCheck_)
-            checkBudgets(site.pos, site.len);
+            checkBudgets(pos, len);
     }
     void checkBudgets(int pos, int len);
     [[noreturn]] void overSteps(int pos, int len) const;
