@@ -71,8 +71,24 @@ void BM_AppleScriptEndlessLoopOneItem(benchmark::State &state)
     }
 }
 
+// `text items of` a text of a million code units with two delimiters, one
+// of which never occurs (the time includes making the text, about 20 ms).
+void BM_AppleScriptLongSplit(benchmark::State &state)
+{
+    const QString source = QStringLiteral("set AppleScript's text item delimiters to {\"xyz\", \",\"}\n"
+                                          "set s to \"a b,\"\nrepeat 18 times\n  set s to s & s\nend repeat\n"
+                                          "return count (text items of s)");
+    for (auto _ : state) {
+        const applescript::ScriptOutcome o = applescript::compileAndRun(source);
+        if (!o.succeeded)
+            state.SkipWithError(o.failure.message.toStdString().c_str());
+        benchmark::DoNotOptimize(o.text);
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_AppleScriptPreviewPass)->Apply([](auto *b) { bench::threadVariants(b, {10000}); })->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AppleScriptPreviewPassDelimiters)->Apply([](auto *b) { bench::threadVariants(b, {10000}); })->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AppleScriptEndlessLoopOneItem)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AppleScriptLongSplit)->Unit(benchmark::kMillisecond);

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <limits>
+#include <thread>
 #include <tuple>
 
 #include <sys/resource.h>
@@ -560,6 +563,133 @@ TEST(AppleScriptTest, CpuTimeLimitEndsARunTheStepLimitWouldNot)
     ASSERT_FALSE(o.succeeded);
     EXPECT_EQ(o.failure.number, -1712);
     EXPECT_TRUE(o.failure.message.contains(QLatin1String("0.1 seconds"))) << qPrintable(o.failure.message);
+}
+
+// Runs the script under a hang guard of 60 s.
+ScriptOutcome runGuarded(const QString &source, const ScriptLimits &limits = {})
+{
+    const quillon::testing::HangGuard guard(std::chrono::seconds(60));
+    return compileAndRun(source, limits);
+}
+
+struct SplitCase
+{
+    const char *name;
+    const char16_t *considering;   // the block the split runs in
+    const char16_t *pattern;       // doubled 18 times
+    const char16_t *delimiter;     // beside "xyz", which never occurs
+    const char16_t *expected;      // count, first item, item -2, length of the last
+};
+
+void PrintTo(const SplitCase &c, std::ostream *os) { *os << c.name; }
+
+class AppleScriptLongSplitTest : public ::testing::TestWithParam<SplitCase>
+{
+};
+
+// A million units, a delimiter that never occurs beside one that does: the
+// split searches the text about once, not once per item.
+TEST_P(AppleScriptLongSplitTest, SplitsALongTextUnderTheDefaultBudgets)
+{
+    const SplitCase &c = GetParam();
+    const QString source = QStringLiteral("set AppleScript's text item delimiters to {\"xyz\", %4}\n"
+                                          "set s to %1\nrepeat 18 times\n  set s to s & s\nend repeat\n"
+                                          "%2\n  set n to count (text items of s)\n"
+                                          "  return (n as text) & \"|\" & text item 1 of s & \"|\" & text item -2 of s"
+                                          " & \"|\" & (length of (text item -1 of s))\nend %3")
+                               .arg(quoted(QString::fromUtf16(c.pattern)), QString::fromUtf16(c.considering),
+                                    QString::fromUtf16(c.considering).section(QLatin1Char(' '), 0, 0),
+                                    quoted(QString::fromUtf16(c.delimiter)));
+    const ScriptOutcome o = runGuarded(source);
+    ASSERT_TRUE(o.succeeded) << c.name << ": " << qPrintable(o.failure.message);
+    EXPECT_EQ(o.text, QString::fromUtf16(c.expected)) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Delimiters, AppleScriptLongSplitTest, ::testing::Values(
+    SplitCase{"exact", u"considering case", u"a b,", u",", u"262145|a b|a b|0"},
+    SplitCase{"ignoring case", u"ignoring case", u"a B,", u",", u"262145|a B|a B|0"},
+    SplitCase{"folded", u"ignoring white space", u"a b,", u",", u"262145|a b|a b|0"},
+    SplitCase{"folded, a match spread out", u"ignoring white space", u"a b, ,", u",,", u"262145|a b|a b|0"}));
+
+// Each of these folds four million characters that decompose: seconds of
+// work inside one operation, with no statement in between.
+const char16_t *const kLongFolds[] = {
+    u"return s = s",
+    u"set AppleScript's text item delimiters to {\"xyz\", \"q\"}\nreturn count (text items of s)",
+    u"return s contains \"zz\"",
+};
+
+QString longFold(const char16_t *operation)
+{
+    return QStringLiteral("set s to \"\u00e9\"\nrepeat 22 times\n  set s to s & s\nend repeat\n"
+                          "ignoring diacriticals\n%1\nend ignoring")
+        .arg(QString::fromUtf16(operation));
+}
+
+TEST(AppleScriptTest, CpuTimeLimitStopsALongOperationInsideIt)
+{
+    ScriptLimits limits;
+    limits.maxCpuTime = std::chrono::milliseconds(100);
+    limits.maxMemoryBytes = 1ll << 30;
+    for (const char16_t *operation : kLongFolds) {
+        const ScriptOutcome o = runGuarded(longFold(operation), limits);
+        ASSERT_FALSE(o.succeeded) << qPrintable(QString::fromUtf16(operation));
+        EXPECT_EQ(o.failure.number, -1712) << qPrintable(o.failure.message);
+        EXPECT_TRUE(o.failure.message.contains(QLatin1String("0.1 seconds"))) << qPrintable(o.failure.message);
+    }
+}
+
+TEST(AppleScriptTest, CancelStopsALongOperationInsideIt)
+{
+    for (const char16_t *operation : kLongFolds) {
+        std::atomic<bool> cancel{false};
+        ScriptLimits limits;
+        limits.maxCpuTime = std::chrono::minutes(1);
+        limits.maxMemoryBytes = 1ll << 30;
+        limits.cancel = &cancel;
+        std::thread canceller([&cancel] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            cancel = true;
+        });
+        const ScriptOutcome o = runGuarded(longFold(operation), limits);
+        canceller.join();
+        ASSERT_FALSE(o.succeeded) << qPrintable(QString::fromUtf16(operation));
+        EXPECT_EQ(o.failure.number, -128) << qPrintable(o.failure.message);
+    }
+}
+
+// The CPU time a run has used counts from its start: under no time at all,
+// the first check already stops it.
+TEST(AppleScriptTest, CpuTimeCountsFromTheStartOfTheRun)
+{
+    ScriptLimits limits;
+    limits.maxCpuTime = std::chrono::milliseconds(0);
+    const ScriptOutcome o = compileAndRun(QStringLiteral("repeat 5000 times\nend repeat\nreturn 1"), limits);
+    ASSERT_FALSE(o.succeeded);
+    EXPECT_EQ(o.failure.number, -1712) << qPrintable(o.failure.message);
+    EXPECT_TRUE(compileAndRun(QStringLiteral("repeat 5000 times\nend repeat\nreturn 1")).succeeded);
+}
+
+// A compare under `ignoring` folds both texts first; the folded copies are
+// charged before they are made, so the run fails instead of holding them.
+TEST(AppleScriptTest, FoldedCopiesAreChargedBeforeTheyAreBuilt)
+{
+    const QString twelveMillion = QStringLiteral("set s to \"a.c\"\nrepeat 22 times\n  set s to s & s\nend repeat\n");
+    const QString operations[] = {
+        QStringLiteral("ignoring punctuation\n  return s = s\nend ignoring"),
+        QStringLiteral("ignoring punctuation\n  return s contains \"zz\"\nend ignoring"),
+        QStringLiteral("set AppleScript's text item delimiters to \"b\"\n"
+                       "ignoring punctuation\n  return text item 1 of s\nend ignoring"),
+    };
+    for (const QString &operation : operations) {
+        const long before = peakResidentKb();
+        const ScriptOutcome o = runGuarded(twelveMillion + operation);
+        EXPECT_FALSE(o.succeeded) << qPrintable(operation);
+        EXPECT_EQ(o.failure.number, -108) << qPrintable(o.failure.message);
+        EXPECT_LE(o.memoryCharged, ScriptLimits{}.maxMemoryBytes);
+        // The text itself takes 24 MB, and the copy it grew from 12 MB more.
+        EXPECT_LT(peakResidentKb() - before, 56 * 1024) << qPrintable(operation);
+    }
 }
 
 } // namespace

@@ -123,15 +123,17 @@ void Interpreter::overSteps(int pos, int len) const
           pos, len);
 }
 
-static std::int64_t threadCpuNs()
+static std::int64_t clockNs(clockid_t clock)
 {
     timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    clock_gettime(clock, &ts);
     return std::int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
-// Reading the clock costs a system call, so a short run never reads it: the
-// time counts from the first check, after kWorkPerCheck units of work.
+// Reading the thread's CPU clock is a system call, so a short run never
+// reads it: the run notes the monotonic clock when it starts, and the first
+// check counts all the time since as the thread's own, which never
+// understates the CPU time the run has used.
 void Interpreter::checkBudgets(int pos, int len)
 {
     if (steps_ > limits_.maxSteps)
@@ -139,11 +141,9 @@ void Interpreter::checkBudgets(int pos, int len)
     nextCheck_ = steps_ + std::min(kWorkPerCheck, limits_.maxSteps - steps_);
     if (limits_.cancel && limits_.cancel->load(std::memory_order_relaxed))
         fatal(errCancelled, QStringLiteral("The script was stopped: its run was cancelled."), pos, len);
-    const std::int64_t now = threadCpuNs();
-    if (cpuStartNs_ < 0) {
-        cpuStartNs_ = now;
-        return;
-    }
+    const std::int64_t now = clockNs(CLOCK_THREAD_CPUTIME_ID);
+    if (cpuStartNs_ < 0)
+        cpuStartNs_ = now - (clockNs(CLOCK_MONOTONIC) - startNs_);
     const std::int64_t limitNs = std::int64_t(limits_.maxCpuTime.count()) * 1000000;
     if (now - cpuStartNs_ > limitNs)
         fatal(errTooManySteps,
@@ -173,14 +173,14 @@ void Interpreter::chargeCopy(const Value &v, const Expr &site)
         chargeItems(1, site);
 }
 
-void Interpreter::charge(std::int64_t bytes, const Expr &site)
+void Interpreter::charge(std::int64_t bytes, int pos, int len)
 {
-    spend(bytes >> 6, site);
+    spend(bytes >> 6, pos, len);
     if (bytes > limits_.maxMemoryBytes - memory_)
         fatal(errOutOfMemory,
               QStringLiteral("The script was stopped: it used more than %1 MB of memory.")
                   .arg(limits_.maxMemoryBytes >> 20),
-              site.pos, site.len);
+              pos, len);
     memory_ += bytes;
 }
 
@@ -189,6 +189,7 @@ void Interpreter::charge(std::int64_t bytes, const Expr &site)
 
 Value Interpreter::run()
 {
+    startNs_ = clockNs(CLOCK_MONOTONIC);
     Frame top;
     for (const PropertyDecl &p : program_.properties)
         properties_.insert(p.name, eval(*p.value, top));
@@ -540,12 +541,12 @@ TextElementsPtr Interpreter::elementsOf(const QString &t, Unit unit, const Expr 
     elements->text = t;
     elements->unit = unit;
     switch (unit) {
-    case Unit::Character: elements->bounds = text::compactGraphemeBoundaries(t); break;
-    case Unit::Word: elements->spans = text::words(t); break;
-    case Unit::Paragraph: elements->spans = text::paragraphs(t); break;
+    case Unit::Character: elements->bounds = text::compactGraphemeBoundaries(t, budget(site)); break;
+    case Unit::Word: elements->spans = text::words(t, budget(site)); break;
+    case Unit::Paragraph: elements->spans = text::paragraphs(t, budget(site)); break;
     case Unit::TextItem:
         elements->considered = considered_;
-        elements->spans = text::textItems(t, delims, considered_);
+        elements->spans = text::textItems(t, delims, considered_, budget(site));
         elements->delimiters = std::move(delims);
         break;
     default: break;
@@ -562,7 +563,7 @@ TextElementsPtr Interpreter::elementsOf(const QString &t, Unit unit, const Expr 
 qsizetype Interpreter::characterCountOf(const QString &t, const Expr &site)
 {
     if (t.size() < kKeptTextLength)
-        return text::characterCount(t);
+        return text::characterCount(t, budget(site));
     return elementsOf(t, Unit::Character, site)->count();
 }
 
@@ -572,6 +573,7 @@ ValueList Interpreter::charactersOf(const QString &t, const Expr &site)
     ValueList out;
     out.reserve(size_t(chars->count()));
     for (qsizetype k = 0; k < chars->count(); ++k) {
+        spend(1, site);
         const text::Span sp = chars->at(k);
         out.push_back(Value::makeText(t.mid(sp.start, sp.length)));
     }
@@ -615,6 +617,7 @@ QString Interpreter::toText(const Value &v, const Expr &site, int depth)
         QString out;
         bool first = true;
         for (const Value &item : *v.list) {
+            spend(1 + (item.text.size() >> 4), site);
             if (!first)
                 out += delimiter;
             first = false;
@@ -763,14 +766,14 @@ Value Interpreter::deepCopy(const Value &v, const Expr &site, int depth)
 // ---------------------------------------------------------------------------
 // Comparisons
 
-bool Interpreter::valuesEqual(const Value &a, const Value &b, int depth)
+bool Interpreter::valuesEqual(const Value &a, const Value &b, const Expr &site, int depth)
 {
     if (a.isNumber() && b.isNumber())
         return a.toDouble() == b.toDouble();
     if (a.kind != b.kind)
         return false;
     switch (a.kind) {
-    case ValueKind::Text: return text::equals(a.text, b.text, considered_);
+    case ValueKind::Text: return text::equals(a.text, b.text, considered_, budget(site));
     case ValueKind::Boolean: return a.boolean == b.boolean;
     case ValueKind::Class: return a.classId == b.classId;
     case ValueKind::List: {
@@ -779,7 +782,7 @@ bool Interpreter::valuesEqual(const Value &a, const Value &b, int depth)
         if (a.list->size() != b.list->size() || depth > kMaxValueDepth)
             return false;
         for (size_t k = 0; k < a.list->size(); ++k)
-            if (!valuesEqual((*a.list)[k], (*b.list)[k], depth + 1))
+            if (!valuesEqual((*a.list)[k], (*b.list)[k], site, depth + 1))
                 return false;
         return true;
     }
@@ -795,14 +798,14 @@ int Interpreter::compareValues(const Value &a, const Value &b, const Expr &site)
         return x < y ? -1 : (x > y ? 1 : 0);
     }
     if (a.kind == ValueKind::Text)
-        return text::compare(a.text, toText(b, site), considered_);
+        return text::compare(a.text, toText(b, site), considered_, budget(site));
     fail(errCoercion, QStringLiteral("Can’t compare %1 with %2.").arg(shortForm(a), shortForm(b)), site);
 }
 
 bool Interpreter::containsValue(const Value &container, const Value &part, const Expr &site)
 {
     if (container.kind == ValueKind::Text)
-        return text::contains(container.text, toText(part, site), considered_);
+        return text::contains(container.text, toText(part, site), considered_, budget(site));
     const Value whole = coerce(container, ClassId::List, site);
     const Value sub = coerce(part, ClassId::List, site);
     const ValueList &h = *whole.list, &n = *sub.list;
@@ -812,7 +815,7 @@ bool Interpreter::containsValue(const Value &container, const Value &part, const
         spend(1, site);
         bool all = true;
         for (size_t k = 0; k < n.size() && all; ++k)
-            all = valuesEqual(h[start + k], n[k]);
+            all = valuesEqual(h[start + k], n[k], site);
         if (all)
             return true;
     }
@@ -904,9 +907,9 @@ Value Interpreter::eval(const Expr &e, Frame &frame)
         const QString hay = toText(eval(*e.kids[1], frame), *e.kids[1]);
         spend(hay.size() >> 4, e);
         if (hay.size() < kKeptTextLength)
-            return Value::makeInteger(text::offset(needle, hay, considered_));
+            return Value::makeInteger(text::offset(needle, hay, considered_, budget(e)));
         qsizetype length = 0;
-        const qsizetype at = text::find(hay, needle, 0, considered_, length);
+        const qsizetype at = text::find(hay, needle, 0, considered_, length, budget(e));
         if (at < 0)
             return Value::makeInteger(0);
         // As for short texts, count the characters of the text before the
@@ -915,7 +918,7 @@ Value Interpreter::eval(const Expr &e, Frame &frame)
         const TextElementsPtr chars = elementsOf(hay, Unit::Character, e);
         const qsizetype k = chars->indexAt(at);
         const qsizetype start = chars->at(k).start;
-        return Value::makeInteger(k + text::characterCount(QStringView(hay).mid(start, at - start)) + 1);
+        return Value::makeInteger(k + text::characterCount(QStringView(hay).mid(start, at - start), budget(e)) + 1);
     }
     case ExprKind::AsciiCharacter: {
         const std::int64_t n = toInteger(eval(*e.kids[0], frame), *e.kids[0]);
@@ -989,7 +992,7 @@ Value Interpreter::evalBinary(const Expr &e, Frame &frame)
         if (a.kind == ValueKind::Text) {
             const QString right = b.kind == ValueKind::Text ? b.text : toText(b, *e.kids[1]);
             charge(std::int64_t(a.text.size() + right.size()) * 2, site);
-            return Value::makeText(a.text + right);
+            return Value::makeText(text::concatenated(a.text, right, budget(site)));
         }
         const size_t left = a.kind == ValueKind::List ? a.list->size() : 1;
         const size_t right = b.kind == ValueKind::List ? b.list->size() : 1;
@@ -1046,8 +1049,8 @@ Value Interpreter::evalBinary(const Expr &e, Frame &frame)
             fail(errCoercion, QStringLiteral("The result of %1 ^ %2 is not a number.").arg(displayForm(a), displayForm(b)), site);
         return Value::makeReal(r);
     }
-    case BinOp::Eq: return Value::makeBoolean(valuesEqual(a, b));
-    case BinOp::Ne: return Value::makeBoolean(!valuesEqual(a, b));
+    case BinOp::Eq: return Value::makeBoolean(valuesEqual(a, b, site));
+    case BinOp::Ne: return Value::makeBoolean(!valuesEqual(a, b, site));
     case BinOp::Lt: return Value::makeBoolean(compareValues(a, b, site) < 0);
     case BinOp::Gt: return Value::makeBoolean(compareValues(a, b, site) > 0);
     case BinOp::Le: return Value::makeBoolean(compareValues(a, b, site) <= 0);
@@ -1061,8 +1064,8 @@ Value Interpreter::evalBinary(const Expr &e, Frame &frame)
         const bool starts = op == BinOp::StartsWith;
         if (a.kind == ValueKind::Text) {
             const QString t = toText(b, *e.kids[1]);
-            return Value::makeBoolean(starts ? text::startsWith(a.text, t, considered_)
-                                             : text::endsWith(a.text, t, considered_));
+            return Value::makeBoolean(starts ? text::startsWith(a.text, t, considered_, budget(site))
+                                             : text::endsWith(a.text, t, considered_, budget(site)));
         }
         const Value whole = coerce(a, ClassId::List, site), part = coerce(b, ClassId::List, site);
         const ValueList &h = *whole.list, &n = *part.list;
@@ -1070,7 +1073,7 @@ Value Interpreter::evalBinary(const Expr &e, Frame &frame)
             return Value::makeBoolean(false);
         const size_t base = starts ? 0 : h.size() - n.size();
         for (size_t k = 0; k < n.size(); ++k)
-            if (!valuesEqual(h[base + k], n[k]))
+            if (!valuesEqual(h[base + k], n[k], site))
                 return Value::makeBoolean(false);
         return Value::makeBoolean(true);
     }
@@ -1125,8 +1128,10 @@ Value Interpreter::evalElement(const Expr &e, Frame &frame)
         chargeElements(0, n - 1);
         ValueList out;
         out.reserve(size_t(n));
-        for (std::int64_t k = 0; k < n; ++k)
+        for (std::int64_t k = 0; k < n; ++k) {
+            spend(1, e);
             out.push_back(element(k));
+        }
         return Value::makeList(std::move(out));
     }
     case Selector::Middle:
@@ -1154,8 +1159,10 @@ Value Interpreter::evalElement(const Expr &e, Frame &frame)
         chargeElements(i - 1, j - 1);
         ValueList out;
         out.reserve(size_t(j - i + 1));
-        for (std::int64_t k = i; k <= j; ++k)
+        for (std::int64_t k = i; k <= j; ++k) {
+            spend(1, e);
             out.push_back(element(k - 1));
+        }
         return Value::makeList(std::move(out));
     }
     }

@@ -120,7 +120,7 @@ private:
     Value coerce(const Value &v, ClassId to, const Expr &site);
     Value deepCopy(const Value &v, const Expr &site, int depth = 0);
 
-    bool valuesEqual(const Value &a, const Value &b, int depth = 0);
+    bool valuesEqual(const Value &a, const Value &b, const Expr &site, int depth = 0);
     int compareValues(const Value &a, const Value &b, const Expr &site);
     bool containsValue(const Value &container, const Value &part, const Expr &site);
     QStringList delimiters(const Expr &site);
@@ -143,20 +143,47 @@ private:
             checkBudgets(s.pos, s.len);
     }
     // Work that one step does beyond its own: `units` steps' worth.
-    void spend(std::int64_t units, const Expr &site)
+    void spend(std::int64_t units, const Expr &site) { spend(units, site.pos, site.len); }
+    void spend(std::int64_t units, int pos, int len)
     {
         nextCheck_ -= units;
         if (steps_ > nextCheck_)
-            checkBudgets(site.pos, site.len);
+            checkBudgets(pos, len);
     }
     void checkBudgets(int pos, int len);
     [[noreturn]] void overSteps(int pos, int len) const;
     // Storage is charged before it is built, so a run never holds much more
     // than its budget.
-    void charge(std::int64_t bytes, const Expr &site);
+    void charge(std::int64_t bytes, const Expr &site) { charge(bytes, site.pos, site.len); }
+    void charge(std::int64_t bytes, int pos, int len);
     void chargeItems(std::int64_t count, const Expr &site);
     void chargeCharacters(const QString &t, const Expr &site);
     void chargeCopy(const Value &v, const Expr &site);
+
+    // The budgets as the text operations of one expression see them: their
+    // work comes round to checkBudgets(), and the storage they hold while
+    // they run is charged and then given back.
+    class TextBudget final : public text::Budget
+    {
+    public:
+        explicit TextBudget(Interpreter &owner) : owner_(owner) {}
+        TextBudget &at(const Expr &site)
+        {
+            pos_ = site.pos;
+            len_ = site.len;
+            return *this;
+        }
+        void reserve(std::int64_t bytes) override { owner_.charge(bytes, pos_, len_); }
+        void release(std::int64_t bytes) override { owner_.memory_ -= bytes; }
+
+    private:
+        void check() override { owner_.checkBudgets(pos_, len_); }
+
+        Interpreter &owner_;
+        int pos_ = 0;
+        int len_ = 0;
+    };
+    text::Budget &budget(const Expr &site) { return textBudget_.at(site); }
 
     const Program &program_;
     ScriptLimits limits_;
@@ -167,11 +194,13 @@ private:
     std::int64_t steps_ = 0;
     static constexpr std::int64_t kWorkPerCheck = 4096;
     std::int64_t nextCheck_ = 0;
-    std::int64_t cpuStartNs_ = -1;   // thread CPU time at the first check
+    std::int64_t startNs_ = 0;       // monotonic clock when the run started
+    std::int64_t cpuStartNs_ = -1;   // the thread's CPU clock as it was then, known from the first check
     std::int64_t memory_ = 0;
     int callDepth_ = 0;
     int evalDepth_ = 0;
     std::vector<TextElementsPtr> elementCache_;   // most recent last
+    TextBudget textBudget_{*this};
     Value returnValue_;
     QStringList log_;
 };

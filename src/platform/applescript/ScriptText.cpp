@@ -6,8 +6,12 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
+#include <QVarLengthArray>
+
 #include <algorithm>
+#include <limits>
 #include <memory>
+#include <utility>
 
 namespace quillon::applescript::text {
 
@@ -28,17 +32,90 @@ icu::BreakIterator *iterator(bool wordIterator)
     return slot.get();
 }
 
+// A break iterator set to a text for as long as this lives: the text it
+// reads is a view that must not outlive the call, however the call ends.
+class IteratorText
+{
+public:
+    IteratorText(icu::BreakIterator &it, QStringView s)
+        : it_(it), text_(false, reinterpret_cast<const UChar *>(s.utf16()), int32_t(s.size()))
+    {
+        it_.setText(text_);
+    }
+    ~IteratorText() { it_.setText(icu::UnicodeString()); }
+    IteratorText(const IteratorText &) = delete;
+    IteratorText &operator=(const IteratorText &) = delete;
+
+private:
+    icu::BreakIterator &it_;
+    icu::UnicodeString text_;
+};
+
+// Plain scans, compares and copies of long texts go in slices of this many
+// code units, and report each to the budget.
+constexpr qsizetype kSlice = qsizetype(1) << 16;
+// What folding or taking apart one code unit costs against a plain scan.
+constexpr qsizetype kCostlyUnit = 16;
+
 // Every code unit below U+0300 is a cluster on its own, but CR LF.
-bool simpleClusters(QStringView s)
+bool simpleClusters(QStringView s, Budget &budget)
 {
     const char16_t *d = s.utf16();
     for (qsizetype i = 0; i < s.size(); ++i) {
+        if ((i & (kSlice - 1)) == 0)
+            budget.work(kSlice);
         if (d[i] >= 0x300)
             return false;
         if (d[i] == '\r' && i + 1 < s.size() && d[i + 1] == '\n')
             return false;
     }
     return true;
+}
+
+// Code units of the code point at `i`.
+qsizetype codePointLength(QStringView s, qsizetype i)
+{
+    return s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate() ? 2 : 1;
+}
+
+// The first match at or after `from`, searched slice by slice.
+qsizetype indexIn(QStringView hay, QStringView needle, qsizetype from, Qt::CaseSensitivity cs, Budget &budget)
+{
+    from = std::max<qsizetype>(from, 0);
+    while (from <= hay.size() - needle.size()) {
+        // A match that starts in this slice ends within the view.
+        const qsizetype end = std::min(hay.size(), from + kSlice + needle.size() - 1);
+        const qsizetype at = hay.left(end).indexOf(needle, from, cs);
+        budget.work((at >= 0 ? at + needle.size() : end) - from);
+        if (at >= 0)
+            return at;
+        from += kSlice;
+    }
+    return -1;
+}
+
+int sign(int c)
+{
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+// Compares slice by slice; a slice never ends inside a surrogate pair of
+// either text, so equal slices mean an equal start.
+int compareIn(QStringView a, QStringView b, Qt::CaseSensitivity cs, Budget &budget)
+{
+    const qsizetype common = std::min(a.size(), b.size());
+    qsizetype at = 0;
+    while (common - at > kSlice) {
+        qsizetype end = at + kSlice;
+        while (end < common && (a[end - 1].isHighSurrogate() || b[end - 1].isHighSurrogate()))
+            ++end;
+        budget.work(end - at);
+        if (const int c = a.mid(at, end - at).compare(b.mid(at, end - at), cs))
+            return sign(c);
+        at = end;
+    }
+    budget.work(std::max(a.size(), b.size()) - at);
+    return sign(a.mid(at).compare(b.mid(at), cs));
 }
 
 bool isHyphen(char32_t c)
@@ -57,15 +134,74 @@ Qt::CaseSensitivity caseOf(std::uint32_t considered)
     return (considered & AttrCase) ? Qt::CaseSensitive : Qt::CaseInsensitive;
 }
 
-// Text reduced by the ignored attributes; begin/end give the source range of
-// each folded code unit.
-struct Folded
+// Text reduced by the ignored attributes; with a map, `begin` gives where in
+// the source each folded code unit comes from (the code point there).
+// Its storage is charged to the budget while it lives.
+class Folded
 {
+public:
+    Folded() = default;
+    Folded(Folded &&other) noexcept
+        : text(std::move(other.text)), begin(std::move(other.begin)), source(other.source),
+          budget_(std::exchange(other.budget_, nullptr)), charged_(std::exchange(other.charged_, 0)),
+          room_(std::exchange(other.room_, 0))
+    {
+    }
+    Folded &operator=(Folded &&other) noexcept
+    {
+        if (this != &other) {
+            giveBack();
+            text = std::move(other.text);
+            begin = std::move(other.begin);
+            source = other.source;
+            budget_ = std::exchange(other.budget_, nullptr);
+            charged_ = std::exchange(other.charged_, 0);
+            room_ = std::exchange(other.room_, 0);
+        }
+        return *this;
+    }
+    ~Folded() { giveBack(); }
+
+    // Room for `units` folded code units in all, charged before it is made.
+    void makeRoom(qsizetype units, bool withMap, Budget &budget)
+    {
+        const std::int64_t unitBytes = std::int64_t(sizeof(char16_t) + (withMap ? sizeof(qsizetype) : 0));
+        const std::int64_t bytes = std::int64_t(units - room_) * unitBytes;
+        budget.reserve(bytes);
+        budget_ = &budget;
+        charged_ += bytes;
+        room_ = units;
+        text.reserve(units);
+        if (withMap)
+            begin.reserve(size_t(units));
+    }
+    qsizetype roomLeft() const { return room_ - text.size(); }
+    // Where the source code point of folded unit k ends.
+    qsizetype endOf(qsizetype k) const
+    {
+        const qsizetype b = begin[size_t(k)];
+        return b + codePointLength(source, b);
+    }
+
     QString text;
-    std::vector<qsizetype> begin, end;
+    std::vector<qsizetype> begin;
+    QStringView source;
+
+private:
+    void giveBack()
+    {
+        if (budget_)
+            budget_->release(charged_);
+        budget_ = nullptr;
+        charged_ = 0;
+    }
+
+    Budget *budget_ = nullptr;
+    std::int64_t charged_ = 0;
+    qsizetype room_ = 0;
 };
 
-void appendFolded(Folded &f, char32_t cp, qsizetype b, qsizetype e, std::uint32_t considered)
+void appendFolded(Folded &f, char32_t cp, qsizetype b, std::uint32_t considered, bool withMap)
 {
     if (!(considered & AttrHyphens) && isHyphen(cp))
         return;
@@ -75,32 +211,35 @@ void appendFolded(Folded &f, char32_t cp, qsizetype b, qsizetype e, std::uint32_
         return;
     if (!(considered & AttrCase))
         cp = QChar::toCaseFolded(cp);
-    auto push = [&](char32_t c) {
-        if (QChar::requiresSurrogates(c)) {
-            f.text += QChar(QChar::highSurrogate(c));
-            f.text += QChar(QChar::lowSurrogate(c));
+    if (QChar::requiresSurrogates(cp)) {
+        f.text += QChar(QChar::highSurrogate(cp));
+        f.text += QChar(QChar::lowSurrogate(cp));
+        if (withMap) {
             f.begin.push_back(b);
             f.begin.push_back(b);
-            f.end.push_back(e);
-            f.end.push_back(e);
-        } else {
-            f.text += QChar(char16_t(c));
-            f.begin.push_back(b);
-            f.end.push_back(e);
         }
-    };
-    push(cp);
+    } else {
+        f.text += QChar(char16_t(cp));
+        if (withMap)
+            f.begin.push_back(b);
+    }
 }
 
-Folded fold(QStringView s, std::uint32_t considered)
+// The map is needed only to find matches back in the source.
+Folded fold(QStringView s, std::uint32_t considered, Budget &budget, bool withMap)
 {
     Folded f;
-    f.text.reserve(s.size());
-    f.begin.reserve(size_t(s.size()));
-    f.end.reserve(size_t(s.size()));
+    f.source = s;
+    // Most texts fold to at most their own length; a code point that
+    // decomposes into several (Hangul syllables) may need more room.
+    constexpr qsizetype kMostPerCodePoint = 8;
+    f.makeRoom(s.size() + kMostPerCodePoint, withMap, budget);
     const bool stripMarks = !(considered & AttrDiacriticals);
     qsizetype i = 0;
     while (i < s.size()) {
+        budget.work(kCostlyUnit);
+        if (f.roomLeft() < kMostPerCodePoint)
+            f.makeRoom(f.text.size() + std::max<qsizetype>((s.size() - i) / 2, 4 * kMostPerCodePoint), withMap, budget);
         const qsizetype b = i;
         char32_t cp = s[i].unicode();
         if (QChar::isHighSurrogate(cp) && i + 1 < s.size() && s[i + 1].isLowSurrogate()) {
@@ -123,21 +262,22 @@ Folded fold(QStringView s, std::uint32_t considered)
                     const QChar::Category dc = QChar::category(d);
                     if (dc == QChar::Mark_NonSpacing || dc == QChar::Mark_SpacingCombining || dc == QChar::Mark_Enclosing)
                         continue;
-                    appendFolded(f, d, b, i, considered);
+                    appendFolded(f, d, b, considered, withMap);
                 }
                 continue;
             }
         }
-        appendFolded(f, cp, b, i, considered);
+        appendFolded(f, cp, b, considered, withMap);
     }
     return f;
 }
 
 // Compares digit runs by their value.
-int naturalCompare(QStringView a, QStringView b)
+int naturalCompare(QStringView a, QStringView b, Budget &budget)
 {
     qsizetype i = 0, j = 0;
     while (i < a.size() && j < b.size()) {
+        budget.work(1);
         if (a[i].isDigit() && b[j].isDigit()) {
             qsizetype ie = i, je = j;
             while (ie < a.size() && a[ie].isDigit())
@@ -170,28 +310,40 @@ int naturalCompare(QStringView a, QStringView b)
     return 0;
 }
 
-qsizetype foldedFind(const Folded &hay, QStringView foldedNeedle, qsizetype from, qsizetype hayLength, qsizetype &length)
+// The first folded unit that comes from at or after `from` in the source.
+qsizetype foldedIndex(const Folded &hay, qsizetype from)
+{
+    return qsizetype(std::lower_bound(hay.begin.begin(), hay.begin.end(), from) - hay.begin.begin());
+}
+
+// A match found in the folded text, as a range of the source.
+Span sourceSpan(const Folded &hay, qsizetype k, qsizetype foldedLength)
+{
+    const qsizetype start = hay.begin[size_t(k)];
+    return {start, hay.endOf(k + foldedLength - 1) - start};
+}
+
+qsizetype foldedFind(const Folded &hay, QStringView foldedNeedle, qsizetype from, qsizetype &length, Budget &budget)
 {
     if (foldedNeedle.isEmpty())
         return -1;
-    const auto it = std::lower_bound(hay.begin.begin(), hay.begin.end(), from);
-    const qsizetype k0 = qsizetype(it - hay.begin.begin());
-    const qsizetype k = QStringView(hay.text).indexOf(foldedNeedle, k0, Qt::CaseSensitive);
+    const qsizetype k = indexIn(hay.text, foldedNeedle, foldedIndex(hay, from), Qt::CaseSensitive, budget);
     if (k < 0)
         return -1;
-    const qsizetype start = hay.begin[size_t(k)];
-    const qsizetype stop = hay.end[size_t(k + foldedNeedle.size() - 1)];
-    Q_UNUSED(hayLength);
-    length = stop - start;
-    return start;
+    const Span found = sourceSpan(hay, k, foldedNeedle.size());
+    length = found.length;
+    return found.start;
 }
 
-std::vector<Span> spansFromBoundaries(const std::vector<qsizetype> &b)
+std::vector<Span> spansFromBoundaries(const std::vector<qsizetype> &b, Budget &budget)
 {
     std::vector<Span> out;
     out.reserve(b.size());
-    for (size_t k = 1; k < b.size(); ++k)
+    for (size_t k = 1; k < b.size(); ++k) {
+        if ((k & size_t(kSlice - 1)) == 0)
+            budget.work(kSlice);
         out.push_back({b[k - 1], b[k] - b[k - 1]});
+    }
     return out;
 }
 
@@ -200,77 +352,84 @@ std::vector<Span> spansFromBoundaries(const std::vector<qsizetype> &b)
 namespace {
 
 // The cluster boundaries as ICU finds them; false when it cannot.
-template <typename Boundaries>
-bool icuGraphemeBoundaries(QStringView s, Boundaries &out)
+// `out` is called with each boundary.
+template <typename Out>
+bool icuGraphemeBoundaries(QStringView s, Budget &budget, Out out)
 {
     icu::BreakIterator *it = iterator(false);
     if (!it)
         return false;
-    const icu::UnicodeString us(false, reinterpret_cast<const UChar *>(s.utf16()), int32_t(s.size()));
-    it->setText(us);
-    for (int32_t p = it->first(); p != icu::BreakIterator::DONE; p = it->next())
-        out.push_back(p);
-    it->setText(icu::UnicodeString());
+    const IteratorText text(*it, s);
+    int32_t last = 0;
+    for (int32_t p = it->first(); p != icu::BreakIterator::DONE; p = it->next()) {
+        budget.work(qsizetype(p - last) * kCostlyUnit);
+        last = p;
+        out(p);
+    }
     return true;
 }
 
 } // namespace
 
-std::vector<qsizetype> graphemeBoundaries(QStringView s)
+std::vector<qsizetype> graphemeBoundaries(QStringView s, Budget &budget)
 {
     std::vector<qsizetype> out;
     out.reserve(size_t(s.size()) + 1);
-    if (!simpleClusters(s) && icuGraphemeBoundaries(s, out))
+    if (!simpleClusters(s, budget) && icuGraphemeBoundaries(s, budget, [&](int32_t p) { out.push_back(p); }))
         return out;
     for (qsizetype i = 0; i <= s.size(); ++i)
         out.push_back(i);
     return out;
 }
 
-std::vector<std::int32_t> compactGraphemeBoundaries(QStringView s)
+std::vector<std::int32_t> compactGraphemeBoundaries(QStringView s, Budget &budget)
 {
     std::vector<std::int32_t> out;
-    if (!simpleClusters(s))
-        icuGraphemeBoundaries(s, out);
+    if (!simpleClusters(s, budget))
+        icuGraphemeBoundaries(s, budget, [&](int32_t p) { out.push_back(p); });
     return out;
 }
 
-qsizetype characterCount(QStringView s)
+qsizetype characterCount(QStringView s, Budget &budget)
 {
-    if (simpleClusters(s))
+    if (simpleClusters(s, budget))
         return s.size();
-    return qsizetype(graphemeBoundaries(s).size()) - 1;
+    qsizetype boundaries = 0;
+    if (!icuGraphemeBoundaries(s, budget, [&](int32_t) { ++boundaries; }))
+        return s.size();
+    return boundaries - 1;
 }
 
-std::vector<Span> characters(QStringView s)
+std::vector<Span> characters(QStringView s, Budget &budget)
 {
-    return spansFromBoundaries(graphemeBoundaries(s));
+    return spansFromBoundaries(graphemeBoundaries(s, budget), budget);
 }
 
-std::vector<Span> words(QStringView s)
+std::vector<Span> words(QStringView s, Budget &budget)
 {
     std::vector<Span> out;
     icu::BreakIterator *it = iterator(true);
     if (!it || s.isEmpty())
         return out;
-    const icu::UnicodeString us(false, reinterpret_cast<const UChar *>(s.utf16()), int32_t(s.size()));
-    it->setText(us);
+    const IteratorText text(*it, s);
     int32_t start = it->first();
     for (int32_t end = it->next(); end != icu::BreakIterator::DONE; start = end, end = it->next()) {
+        budget.work(qsizetype(end - start) * kCostlyUnit);
         if (it->getRuleStatus() != UBRK_WORD_NONE)
             out.push_back({start, end - start});
     }
-    it->setText(icu::UnicodeString());
     return out;
 }
 
-std::vector<Span> paragraphs(QStringView s)
+std::vector<Span> paragraphs(QStringView s, Budget &budget)
 {
     std::vector<Span> out;
     if (s.isEmpty())
         return out;
     qsizetype start = 0;
     for (qsizetype i = 0; i < s.size(); ++i) {
+        if ((i & (kSlice - 1)) == 0)
+            budget.work(kSlice);
         const char16_t c = s[i].unicode();
         if (c == '\n' || c == '\r' || c == 0x2028 || c == 0x2029) {
             out.push_back({start, i - start});
@@ -283,7 +442,7 @@ std::vector<Span> paragraphs(QStringView s)
     return out;
 }
 
-std::vector<Span> textItems(QStringView s, const QStringList &delimiters, std::uint32_t considered)
+std::vector<Span> textItems(QStringView s, const QStringList &delimiters, std::uint32_t considered, Budget &budget)
 {
     std::vector<Span> out;
     if (s.isEmpty())
@@ -293,27 +452,57 @@ std::vector<Span> textItems(QStringView s, const QStringList &delimiters, std::u
         if (!d.isEmpty())
             delims.push_back(d);
     if (delims.isEmpty())
-        return characters(s);
+        return characters(s, budget);
 
     const bool simple = simpleAttributes(considered);
+    const Qt::CaseSensitivity cs = caseOf(considered);
     Folded hay;
-    QStringList foldedDelims;
+    std::vector<Folded> foldedDelims;
     if (!simple) {
-        hay = fold(s, considered);
+        hay = fold(s, considered, budget, true);
         for (const QString &d : delims)
-            foldedDelims.push_back(fold(d, considered).text);
+            foldedDelims.push_back(fold(d, considered, budget, false));
     }
+    // Each delimiter's first match at or after where its last search began
+    // stays good until the split passes its start, so the text is searched
+    // about once for each delimiter, however many items it has. `key` is
+    // where the match lies in the text searched: the source, or the folded
+    // text.
+    struct Match
+    {
+        qsizetype key = -1;   // -1: not searched yet
+        qsizetype start = -1; // -1: none left
+        qsizetype length = 0;
+    };
+    constexpr qsizetype kNoneLeft = std::numeric_limits<qsizetype>::max();
+    QVarLengthArray<Match, 4> next(delims.size());
     qsizetype pos = 0;
     for (;;) {
+        const qsizetype from = simple ? pos : foldedIndex(hay, pos);
         qsizetype best = -1, bestLen = 0;
         for (qsizetype k = 0; k < delims.size(); ++k) {
-            qsizetype len = 0, at = -1;
-            if (simple) {
-                at = s.indexOf(delims[k], pos, caseOf(considered));
-                len = delims[k].size();
-            } else {
-                at = foldedFind(hay, foldedDelims[k], pos, s.size(), len);
+            Match &m = next[k];
+            if (m.key < from) {
+                if (simple) {
+                    m.start = indexIn(s, delims[k], from, cs, budget);
+                    m.key = m.start;
+                    m.length = delims[k].size();
+                } else {
+                    const QStringView needle = foldedDelims[size_t(k)].text;
+                    const qsizetype at = needle.isEmpty() ? -1 : indexIn(hay.text, needle, from, Qt::CaseSensitive, budget);
+                    m.key = at;
+                    if (at >= 0) {
+                        const Span found = sourceSpan(hay, at, needle.size());
+                        m.start = found.start;
+                        m.length = found.length;
+                    } else {
+                        m.start = -1;
+                    }
+                }
+                if (m.start < 0)
+                    m.key = kNoneLeft;
             }
+            const qsizetype at = m.start, len = m.length;
             if (at >= 0 && (best < 0 || at < best || (at == best && len > bestLen))) {
                 best = at;
                 bestLen = len;
@@ -328,73 +517,86 @@ std::vector<Span> textItems(QStringView s, const QStringList &delimiters, std::u
     }
 }
 
-int compare(QStringView a, QStringView b, std::uint32_t considered)
+int compare(QStringView a, QStringView b, std::uint32_t considered, Budget &budget)
 {
-    if (simpleAttributes(considered)) {
-        const int c = a.compare(b, caseOf(considered));
-        return c < 0 ? -1 : (c > 0 ? 1 : 0);
-    }
-    const Folded fa = fold(a, considered), fb = fold(b, considered);
+    if (simpleAttributes(considered))
+        return compareIn(a, b, caseOf(considered), budget);
+    const Folded fa = fold(a, considered, budget, false), fb = fold(b, considered, budget, false);
     if (considered & AttrNumericStrings)
-        return naturalCompare(fa.text, fb.text);
-    const int c = QStringView(fa.text).compare(QStringView(fb.text), Qt::CaseSensitive);
-    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+        return naturalCompare(fa.text, fb.text, budget);
+    return compareIn(fa.text, fb.text, Qt::CaseSensitive, budget);
 }
 
-bool equals(QStringView a, QStringView b, std::uint32_t considered)
+bool equals(QStringView a, QStringView b, std::uint32_t considered, Budget &budget)
 {
     if (simpleAttributes(considered)) {
         if ((considered & AttrCase) && a.size() != b.size())
             return false;
-        return a.compare(b, caseOf(considered)) == 0;
+        return compareIn(a, b, caseOf(considered), budget) == 0;
     }
-    return compare(a, b, considered) == 0;
+    return compare(a, b, considered, budget) == 0;
 }
 
-bool contains(QStringView hay, QStringView needle, std::uint32_t considered)
+bool contains(QStringView hay, QStringView needle, std::uint32_t considered, Budget &budget)
 {
     qsizetype len = 0;
     if (needle.isEmpty())
         return true;
-    return find(hay, needle, 0, considered, len) >= 0;
+    return find(hay, needle, 0, considered, len, budget) >= 0;
 }
 
-bool startsWith(QStringView hay, QStringView needle, std::uint32_t considered)
+bool startsWith(QStringView hay, QStringView needle, std::uint32_t considered, Budget &budget)
 {
     if (simpleAttributes(considered))
         return hay.startsWith(needle, caseOf(considered));
-    const Folded fh = fold(hay, considered), fn = fold(needle, considered);
+    const Folded fh = fold(hay, considered, budget, false), fn = fold(needle, considered, budget, false);
     return QStringView(fh.text).startsWith(fn.text);
 }
 
-bool endsWith(QStringView hay, QStringView needle, std::uint32_t considered)
+bool endsWith(QStringView hay, QStringView needle, std::uint32_t considered, Budget &budget)
 {
     if (simpleAttributes(considered))
         return hay.endsWith(needle, caseOf(considered));
-    const Folded fh = fold(hay, considered), fn = fold(needle, considered);
+    const Folded fh = fold(hay, considered, budget, false), fn = fold(needle, considered, budget, false);
     return QStringView(fh.text).endsWith(fn.text);
 }
 
-qsizetype find(QStringView hay, QStringView needle, qsizetype from, std::uint32_t considered, qsizetype &length)
+qsizetype find(QStringView hay, QStringView needle, qsizetype from, std::uint32_t considered, qsizetype &length,
+               Budget &budget)
 {
     if (needle.isEmpty())
         return -1;
     if (simpleAttributes(considered)) {
         length = needle.size();
-        return hay.indexOf(needle, from, caseOf(considered));
+        return indexIn(hay, needle, from, caseOf(considered), budget);
     }
-    const Folded fh = fold(hay, considered);
-    const Folded fn = fold(needle, considered);
-    return foldedFind(fh, fn.text, from, hay.size(), length);
+    const Folded fh = fold(hay, considered, budget, true);
+    const Folded fn = fold(needle, considered, budget, false);
+    return foldedFind(fh, fn.text, from, length, budget);
 }
 
-qsizetype offset(QStringView needle, QStringView hay, std::uint32_t considered)
+qsizetype offset(QStringView needle, QStringView hay, std::uint32_t considered, Budget &budget)
 {
     qsizetype len = 0;
-    const qsizetype at = find(hay, needle, 0, considered, len);
+    const qsizetype at = find(hay, needle, 0, considered, len, budget);
     if (at < 0)
         return 0;
-    return characterCount(hay.left(at)) + 1;
+    return characterCount(hay.left(at), budget) + 1;
+}
+
+QString concatenated(const QString &a, const QString &b, Budget &budget)
+{
+    if (a.size() + b.size() <= kSlice || a.isEmpty() || b.isEmpty())
+        return a + b;
+    QString out;
+    out.reserve(a.size() + b.size());
+    for (const QStringView part : {QStringView(a), QStringView(b)}) {
+        for (qsizetype at = 0; at < part.size(); at += kSlice) {
+            budget.work(kSlice);
+            out.append(part.mid(at, kSlice));
+        }
+    }
+    return out;
 }
 
 namespace {
