@@ -8,6 +8,7 @@
 #include "engine/PreviewPass.h"
 #include "engine/MetadataTestSupport.h"
 #include "mainwindow/FilesAdder.h"
+#include "mainwindow/FilesAdder_p.h"
 #include "platform/UserDefaults.h"
 #include "platform/WorkerPool.h"
 
@@ -27,6 +28,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -310,6 +312,69 @@ void BM_AddExifPhotoCopies(benchmark::State &state)
 }
 BENCHMARK(BM_AddExifPhotoCopies)->Apply([](auto *b) { bench::threadVariants(b, {10000}); })
     ->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+} // namespace quillon
+
+namespace quillon {
+namespace {
+
+// 10,000 folders of ten empty files: all in one folder (flat), or 100
+// folders of 100 (nested).
+QString tenThousandFolders(bool nested)
+{
+    static std::unique_ptr<QTemporaryDir> dirs[2];
+    std::unique_ptr<QTemporaryDir> &dir = dirs[nested];
+    if (!dir) {
+        dir = std::make_unique<QTemporaryDir>();
+        for (int d = 0; d < 10000; ++d) {
+            const QString folder = nested ? QStringLiteral("%1/%2/%3").arg(dir->path()).arg(d / 100).arg(d % 100)
+                                          : QStringLiteral("%1/%2").arg(dir->path()).arg(d);
+            QDir().mkpath(folder);
+            for (int f = 0; f < 10; ++f) {
+                const QByteArray path = QFile::encodeName(QStringLiteral("%1/file %2.txt").arg(folder).arg(f));
+                const int fd = ::open(path.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+                if (fd >= 0)
+                    ::close(fd);
+            }
+        }
+    }
+    return dir->path();
+}
+
+// The time from a cancel, stored at the fifth folder listed, to the
+// return of the add (mode 3); counts the folders listed after it.
+void BM_CancelAddOfTenThousandFolders(benchmark::State &state)
+{
+    UserDefaults::standard().setStore(nullptr);
+    UserDefaults::standard().registerDefaults(UserDefaults::registeredDefaultValues());
+    const QUrl url = QUrl::fromLocalFile(tenThousandFolders(state.range(0) != 0));
+    using Clock = std::chrono::steady_clock;
+    std::atomic<bool> cancel{false};
+    std::atomic<int> opened{0}, openedAfterCancel{0};
+    Clock::time_point cancelledAt;
+    filesadder::setFolderOpenedHookForTesting([&](const QByteArray &) {
+        if (cancel) {
+            ++openedAfterCancel;
+        } else if (++opened == 5) {
+            cancelledAt = Clock::now();
+            cancel = true;
+        }
+    });
+    for (auto _ : state) {
+        cancel = false;
+        opened = 0;
+        openedAfterCancel = 0;
+        const std::optional<FileList> files = FilesAdder(cancel).collect({url}, FilesAddMode::FilesAndFoldersRecursive, {});
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - cancelledAt).count());
+        benchmark::DoNotOptimize(files);
+    }
+    filesadder::setFolderOpenedHookForTesting({});
+    state.counters["listedAfterCancel"] = double(openedAfterCancel);
+    state.SetLabel(state.range(0) ? "100 folders of 100" : "10,000 folders in one");
+}
+BENCHMARK(BM_CancelAddOfTenThousandFolders)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 } // namespace
 } // namespace quillon

@@ -1,4 +1,5 @@
 #include "mainwindow/FilesAdder.h"
+#include "mainwindow/FilesAdder_p.h"
 
 #include "mainwindow/FileSorting.h"
 #include "platform/PathUtil.h"
@@ -12,11 +13,14 @@
 
 #include <algorithm>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace quillon {
 
 namespace {
+
+filesadder::FolderOpenedHook folderOpenedHook;
 
 enum class EntryKind { Unreadable, File, Folder, LinkToFolder };
 
@@ -91,6 +95,11 @@ bool isExistingNonFolder(const QString &path)
 
 } // namespace
 
+void filesadder::setFolderOpenedHookForTesting(FolderOpenedHook hook)
+{
+    folderOpenedHook = std::move(hook);
+}
+
 FilesAdder::FilesAdder(const std::atomic<bool> &cancelFlag)
     : cancel_(cancelFlag), nameCollator_(filesorting::fileNameCollator())
 {
@@ -132,6 +141,8 @@ std::optional<FileList> FilesAdder::collect(const QList<QUrl> &urls, FilesAddMod
                 found.append(*items);
         }
     }
+    if (cancelled())
+        return std::nullopt;
 
     // Items whose URL is made from their path are matched by path first:
     // the URL's string is made only when a listed item has the same path.
@@ -247,19 +258,29 @@ void FilesAdder::enumerateDirectory(const QString &folderPath, const QStringList
                                     bool includeDirs, bool includeFiles, bool recursive,
                                     FileList &outputData) const
 {
+    // A cancel is seen before a folder is opened and at every entry read:
+    // the folders found before it are not read or sorted any more.
+    if (cancelled())
+        return;
     const QByteArray encodedFolder = QFile::encodeName(folderPath);
     DIR *dir = ::opendir(encodedFolder.constData());
     if (!dir)
         return;
+    if (folderOpenedHook)
+        folderOpenedHook(encodedFolder);
     // One level, hidden names skipped, in name order: the same on every
     // file system, and as a file manager shows it.
     std::vector<FolderEntry> entries;
     while (const dirent *entry = ::readdir(dir)) {
+        if (cancelled())
+            break;
         if (entry->d_name[0] == '.')
             continue;
         entries.push_back({QByteArray(entry->d_name), entry->d_type, {}});
     }
     ::closedir(dir);
+    if (cancelled())
+        return;
     sortInNameOrder(entries, nameCollator_);
 
     QByteArray prefix = encodedFolder;
@@ -314,13 +335,15 @@ void FilesAdder::enumerateDirectory(const QString &folderPath, const QStringList
     // The subfolders are listed each into its own list, on several threads
     // from the first level on.
     auto listSubfolders = [&](const FilesAdder &adder, qsizetype begin, qsizetype end) {
-        for (qsizetype i = begin; i < end; ++i) {
+        for (qsizetype i = begin; i < end && !cancelled(); ++i) {
             Subfolder &sub = subfolders[size_t(i)];
             adder.enumerateDirectory(sub.path, filterByExtensions, includeDirs, includeFiles, recursive, sub.contents);
         }
     };
     if (subfoldersOnSeveralThreads_ && subfolders.size() > 1) {
         WorkerPool::shared().forEachSlice(qsizetype(subfolders.size()), 1, [&](qsizetype begin, qsizetype end) {
+            if (cancelled())
+                return;
             FilesAdder adder(cancel_);
             adder.subfoldersOnSeveralThreads_ = false;
             listSubfolders(adder, begin, end);

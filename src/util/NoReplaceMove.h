@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <functional>
+#include <sys/stat.h>
 
 namespace quillon {
 
@@ -16,12 +17,17 @@ int moveNoReplace(const QByteArray &from, const QByteArray &to);
 // The same with each name relative to an open folder (or AT_FDCWD).
 int moveNoReplaceAt(int fromDir, const QByteArray &from, int toDir, const QByteArray &to);
 
-// The calls the fallback makes that a file system may refuse; tests stand
-// in for such file systems. Each returns 0 or an errno value.
+// The calls the fallback makes that a file system may refuse, and the looks
+// it takes at names; tests stand in for such file systems and for other
+// processes that change the names in between. Each returns 0 or an errno
+// value; open returns the new descriptor or minus the errno value.
 struct NoReplaceMoveCalls
 {
     std::function<int(int fromDir, const char *from, int toDir, const char *to)> rename;
     std::function<int(int fromDir, const char *from, int toDir, const char *to)> link;
+    std::function<int(int dir, const char *name, int flags, mode_t mode)> open;
+    // The item at the name itself, a link not followed.
+    std::function<int(int dir, const char *name, struct stat &st)> stat;
 
     static const NoReplaceMoveCalls &system();
 };

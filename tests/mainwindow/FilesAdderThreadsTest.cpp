@@ -2,6 +2,7 @@
 #include "engine/ExifBuilder.h"
 #include "engine/MetadataTestSupport.h"
 #include "mainwindow/FilesAdder.h"
+#include "mainwindow/FilesAdder_p.h"
 #include "support/DataFolders.h"
 #include "support/ThreadLimit.h"
 
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 
 using namespace quillon;
@@ -113,4 +115,69 @@ TEST(FilesAdderThreads, CancelWhileSeveralThreadsReadAddsNothing)
     // A hang guard only.
     ASSERT_EQ(added.wait_for(std::chrono::seconds(60)), std::future_status::ready);
     EXPECT_FALSE(added.get());
+}
+
+namespace {
+
+// Sets the folder-opened hook for one scope.
+class FolderOpenedHook
+{
+public:
+    explicit FolderOpenedHook(filesadder::FolderOpenedHook hook)
+    {
+        filesadder::setFolderOpenedHookForTesting(std::move(hook));
+    }
+    ~FolderOpenedHook() { filesadder::setFolderOpenedHookForTesting({}); }
+    FolderOpenedHook(const FolderOpenedHook &) = delete;
+    FolderOpenedHook &operator=(const FolderOpenedHook &) = delete;
+};
+
+} // namespace
+
+TEST(FilesAdderThreads, CancelStopsTheListingOfTheFoldersFoundSoFar)
+{
+    test::useRegisteredDefaults();
+    // 40 folders of a file and 10 folders.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    constexpr int kOuter = 40, kInner = 10, kFolders = 1 + kOuter + kOuter * kInner;
+    for (int i = 0; i < kOuter; ++i) {
+        const QString outer = dir.path() + QStringLiteral("/f%1").arg(i, 2, 10, QLatin1Char('0'));
+        for (int j = 0; j < kInner; ++j)
+            ASSERT_TRUE(QDir().mkpath(outer + QStringLiteral("/g%1").arg(j)));
+        QFile f(outer + QStringLiteral("/x.txt"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QUrl url = QUrl::fromLocalFile(dir.path());
+
+    for (int threads : {1, 8}) {
+        SCOPED_TRACE(threads);
+        ThreadLimit limit(threads);
+        std::atomic<bool> cancel{false};
+        std::atomic<int> opened{0}, openedAfterCancel{0};
+        {
+            const FolderOpenedHook counting([&](const QByteArray &) { ++opened; });
+            const std::optional<FileList> all = FilesAdder(cancel).collect({url}, FilesAddMode::FilesInFoldersRecursive, {});
+            ASSERT_TRUE(all);
+            EXPECT_EQ(all->size(), kOuter);
+            EXPECT_EQ(opened, kFolders);
+        }
+
+        // Cancelled at the third listing, the add gives nothing; a folder
+        // may still be opened on each other thread that was about to open one.
+        opened = 0;
+        const FolderOpenedHook cancelling([&](const QByteArray &) {
+            if (cancel)
+                ++openedAfterCancel;
+            else if (++opened == 3)
+                cancel = true;
+        });
+        std::future<std::optional<FileList>> added = std::async(std::launch::async, [&] {
+            return FilesAdder(cancel).collect({url}, FilesAddMode::FilesInFoldersRecursive, {});
+        });
+        // A hang guard only.
+        ASSERT_EQ(added.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+        EXPECT_FALSE(added.get());
+        EXPECT_LT(openedAfterCancel, threads) << "of " << kFolders << " folders";
+    }
 }

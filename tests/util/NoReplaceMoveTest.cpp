@@ -11,6 +11,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
+#include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,6 +29,9 @@ enum class Behaviour {
     HardLinks,               // hard links work
     SourceSwappedBeforeLink, // ... and another file takes the old name just before the link
     SourceSwappedAfterLink,  // ... or just after it
+    SourceSwappedAtCheck,    // ... or once the link is made, as the old name is checked
+    SourceReplacedAtCheck,   // ... or another file is moved over the old name then
+    PlaceholderOpenFails,    // the placeholder folder is made but cannot be opened
 };
 
 enum class Holds { Nothing, Source, TheirFile, TheirEmptyFolder };
@@ -51,6 +56,10 @@ constexpr FallbackCase kFallback[] = {
     {"fileLinked", false, Behaviour::HardLinks, 0, Holds::Source, Holds::Nothing},
     {"fileSwappedBeforeLink", false, Behaviour::SourceSwappedBeforeLink, ESTALE, Holds::Nothing, Holds::TheirFile},
     {"fileSwappedAfterLink", false, Behaviour::SourceSwappedAfterLink, ESTALE, Holds::Nothing, Holds::TheirFile},
+    // The file keeps its new name where it has no other one left.
+    {"fileSwappedAtCheck", false, Behaviour::SourceSwappedAtCheck, ESTALE, Holds::Nothing, Holds::TheirFile},
+    {"fileReplacedAtCheck", false, Behaviour::SourceReplacedAtCheck, ESTALE, Holds::Source, Holds::TheirFile},
+    {"folderPlaceholderOpenFails", true, Behaviour::PlaceholderOpenFails, EMFILE, Holds::Nothing, Holds::Source},
 };
 
 class NoReplaceFallbackTest : public ::testing::TestWithParam<FallbackCase>
@@ -86,6 +95,12 @@ protected:
     {
         ASSERT_TRUE(QFile::rename(at("src"), at("aside")));
         write(at("src"), "theirs");
+    }
+    // ... or moves its own file over the source's name.
+    void replaceSource()
+    {
+        write(at("theirs"), "theirs");
+        ASSERT_EQ(::rename(QFile::encodeName(at("theirs")).constData(), QFile::encodeName(at("src")).constData()), 0);
     }
     void expectHolds(const char *name, Holds what, bool sourceIsFolder)
     {
@@ -126,6 +141,11 @@ TEST_P(NoReplaceFallbackTest, ReplacesNothingButItsOwnPlaceholder)
 
     NoReplaceMoveCalls calls = c.behaviour == Behaviour::Vfat ? quillon::testing::vfatMoveCalls() : NoReplaceMoveCalls::system();
     const auto realLink = calls.link;
+    const auto realOpen = calls.open;
+    const auto realStat = calls.stat;
+    // What another process does at the first look at the old name once the
+    // link is made.
+    std::function<void()> atCheckOfOldName;
     switch (c.behaviour) {
     case Behaviour::PlaceholderSwapped:
         calls.rename = [&](int, const char *, int, const char *) {
@@ -149,20 +169,44 @@ TEST_P(NoReplaceFallbackTest, ReplacesNothingButItsOwnPlaceholder)
             return error;
         };
         break;
+    case Behaviour::SourceSwappedAtCheck:
+        atCheckOfOldName = [&] { swapSource(); };
+        break;
+    case Behaviour::SourceReplacedAtCheck:
+        atCheckOfOldName = [&] { replaceSource(); };
+        break;
+    case Behaviour::PlaceholderOpenFails:
+        calls.open = [&](int dir, const char *name, int flags, mode_t mode) {
+            return flags & O_DIRECTORY ? -EMFILE : realOpen(dir, name, flags, mode);
+        };
+        break;
     case Behaviour::Vfat:
     case Behaviour::HardLinks:
         break;
     }
     if (c.behaviour == Behaviour::PlaceholderSwapped || c.behaviour == Behaviour::DeniesRename)
         calls.link = [](int, const char *, int, const char *) { return EPERM; };
+    bool linked = false;
+    if (atCheckOfOldName) {
+        calls.link = [&](int fromDir, const char *from, int toDir, const char *to) {
+            const int error = realLink(fromDir, from, toDir, to);
+            linked = error == 0;
+            return error;
+        };
+        calls.stat = [&](int dir, const char *name, struct stat &st) {
+            if (linked && atCheckOfOldName && QByteArray(name) == QFile::encodeName(at("src")))
+                std::exchange(atCheckOfOldName, nullptr)();
+            return realStat(dir, name, st);
+        };
+    }
 
     const int error = moveNoReplaceWithoutFlag(QFile::encodeName(at("src")), QFile::encodeName(at("dst")), calls);
     EXPECT_EQ(error, c.error) << std::strerror(error);
 
     expectHolds("dst", c.destination, c.sourceIsFolder);
     expectHolds("src", c.oldName, c.sourceIsFolder);
-    const bool swapped =
-        c.behaviour == Behaviour::SourceSwappedBeforeLink || c.behaviour == Behaviour::SourceSwappedAfterLink;
+    const bool swapped = c.behaviour == Behaviour::SourceSwappedBeforeLink
+        || c.behaviour == Behaviour::SourceSwappedAfterLink || c.behaviour == Behaviour::SourceSwappedAtCheck;
     if (swapped)
         expectHolds("aside", Holds::Source, false);
     const int expectedEntries =
