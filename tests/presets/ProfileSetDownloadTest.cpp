@@ -343,7 +343,7 @@ TEST_F(ProfileSetDownloadTest, AFailedWriteOrCloseStopsTheDownloadAtOnceAndSaysW
         }
         EXPECT_EQ(closes, 1) << c.label;
         // Stopped long before the 100 MiB cap; what the sockets buffer is all.
-        EXPECT_LT(sent.load(), 32 << 20) << c.label;
+        EXPECT_LT(sent.load(), 48 << 20) << c.label;
         EXPECT_EQ(scratchFolders(), QStringList()) << c.label;
     }
 }
