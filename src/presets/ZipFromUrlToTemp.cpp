@@ -1,6 +1,7 @@
 #include "presets/ZipFromUrlToTemp.h"
 
 #include "platform/PathUtil.h"
+#include "presets/ContentDecoder.h"
 #include "presets/ProfileServer.h"
 #include "presets/ZipFromUrlToTempDelegate.h"
 #include "util/KVFileUtil.h"
@@ -12,8 +13,11 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <limits>
 
 namespace quillon {
@@ -29,9 +33,15 @@ int milliseconds(double seconds)
     return int(qBound(0.0, seconds * 1000.0, double(std::numeric_limits<int>::max())));
 }
 
+QString saveFailure(int error)
+{
+    return QStringLiteral("The download could not be saved: %1.").arg(qt_error_string(error));
+}
+
 } // namespace
 
-ZipFromUrlToTemp::ZipFromUrlToTemp(const QUrl &webUrl, QObject *parent) : QObject(parent), webUrl_(webUrl)
+ZipFromUrlToTemp::ZipFromUrlToTemp(const QUrl &webUrl, QObject *parent)
+    : QObject(parent), webUrl_(webUrl), fileCalls_{::write, ::close}
 {
     deadline_.setSingleShot(true);
     connect(&deadline_, &QTimer::timeout, this, [this] { stop(Stop::IdleTimeout); });
@@ -62,24 +72,32 @@ void ZipFromUrlToTemp::download()
 void ZipFromUrlToTemp::downloadFileFromUrl(const QUrl &url, const QUrl &file)
 {
     const QString scheme = url.scheme().toLower();
-    output_.close();
-    output_.setFileName(file.toLocalFile());
-    if (!url.isValid() || (scheme != u"https" && scheme != u"http") || !file.isLocalFile()
-        || !output_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    discardOutput();
+    if (url.isValid() && (scheme == u"https" || scheme == u"http") && file.isLocalFile()) {
+        output_ = ::open(QFile::encodeName(file.toLocalFile()).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
+                         0600);
+    }
+    if (output_ < 0) {
         clearContents();
         report(false, {}, kFailedInitializing);
         return;
     }
+    zipFile_ = file;
+    fetchedUrl_ = url;
     if (!manager_)
         manager_ = std::make_unique<QNetworkAccessManager>();
     QNetworkRequest request(url);
     // Each redirect is checked before it is followed; one at most.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     request.setMaximumRedirectsAllowed(2);
-    writeFailed_ = false;
+    // Named here, the encodings are left to our decoder instead of the
+    // network layer, so the decoded bytes are counted against the cap.
+    request.setRawHeader("Accept-Encoding", "gzip, deflate");
     stopped_ = Stop::None;
     stopMessage_.clear();
+    decoder_.reset();
     received_ = 0;
+    saved_ = 0;
     redirects_ = 0;
     reply_ = manager_->get(request);
     reply_->setReadBufferSize(kReadBufferBytes);
@@ -115,20 +133,25 @@ void ZipFromUrlToTemp::followRedirect(const QUrl &target)
 {
     if (!reply_)
         return;
-    const QUrl to = webUrl_.resolved(target);
+    const QUrl to = fetchedUrl_.resolved(target);
     if (++redirects_ > 1) {
-        stop(Stop::Redirect, QStringLiteral("The server redirected the download more than once."));
+        stop(Stop::Failed, QStringLiteral("The server redirected the download more than once."));
         return;
     }
-    if (!isRedirectAllowed(webUrl_, to)) {
-        stop(Stop::Redirect, QStringLiteral("The server redirected the download to %1, which is not allowed.")
-                                 .arg(to.toDisplayString(QUrl::RemoveUserInfo)));
+    if (!isRedirectAllowed(fetchedUrl_, to)) {
+        stop(Stop::Failed, QStringLiteral("The server redirected the download to %1, which is not allowed.")
+                               .arg(to.toDisplayString(QUrl::RemoveUserInfo)));
         return;
     }
     // Nothing of the redirecting answer belongs in the archive.
-    if (!output_.resize(0) || !output_.seek(0))
-        writeFailed_ = true;
+    if (::ftruncate(output_, 0) != 0 || ::lseek(output_, 0, SEEK_SET) != 0) {
+        stop(Stop::Failed, saveFailure(errno));
+        return;
+    }
+    fetchedUrl_ = to;
+    decoder_.reset();
     received_ = 0;
+    saved_ = 0;
     Q_EMIT reply_->redirectAllowed();
 }
 
@@ -150,13 +173,69 @@ void ZipFromUrlToTemp::readAvailable()
     if (deadline_.isActive())
         deadline_.start();
     const QByteArray chunk = reply_->readAll();
+    if (chunk.isEmpty())
+        return;
     received_ += chunk.size();
     if (received_ > limits_.maxTotalBytes) {
         stop(Stop::TooLarge);
         return;
     }
-    if (!writeFailed_ && output_.write(chunk) != chunk.size())
-        writeFailed_ = true;
+    if (!decoder_) {
+        QString unreadable;
+        decoder_ = ContentDecoder::forEncoding(reply_->rawHeader("Content-Encoding"), &unreadable);
+        if (!decoder_) {
+            stop(Stop::Failed, unreadable);
+            return;
+        }
+    }
+    Stop reason = Stop::Failed;
+    QString failure;
+    const bool decoded = decoder_->feed(chunk, [&](QByteArrayView piece) {
+        saved_ += piece.size();
+        if (saved_ > limits_.maxTotalBytes) {
+            reason = Stop::TooLarge;
+            return false;
+        }
+        if (!save(piece)) {
+            failure = saveFailure(errno);
+            return false;
+        }
+        return true;
+    });
+    if (!decoded)
+        stop(reason, failure.isEmpty() ? decoder_->error() : failure);
+}
+
+bool ZipFromUrlToTemp::save(QByteArrayView bytes)
+{
+    const char *data = bytes.data();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = fileCalls_.write(output_, data, size_t(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            if (written == 0)
+                errno = EIO;
+            return false;
+        }
+        data += written;
+        left -= written;
+    }
+    return true;
+}
+
+// Errors of a network file system or a full disk may surface only here.
+bool ZipFromUrlToTemp::closeOutput()
+{
+    const int fd = std::exchange(output_, -1);
+    return fd < 0 || fileCalls_.close(fd) == 0;
+}
+
+void ZipFromUrlToTemp::discardOutput()
+{
+    if (output_ >= 0)
+        fileCalls_.close(std::exchange(output_, -1));
 }
 
 void ZipFromUrlToTemp::downloadDidFinish()
@@ -183,8 +262,18 @@ void ZipFromUrlToTemp::downloadDidFinish()
         downloadDidFail(QStringLiteral("The download is larger than %1, the most a profile set may hold.")
                             .arg(QLocale::c().formattedDataSize(limits_.maxTotalBytes, 0)));
         return;
-    case Stop::Redirect:
+    case Stop::Failed:
         downloadDidFail(stopMessage_);
+        return;
+    }
+    // A connection that failed, after a redirect too, keeps the status of
+    // the answer before it: the failure is what happened.
+    const QNetworkReply::NetworkError error = reply->error();
+    if (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied) {
+        downloadDidFail(redirects_ == 0
+                            ? reply->errorString()
+                            : QStringLiteral("The download was redirected to %1, where it failed: %2")
+                                  .arg(fetchedUrl_.toDisplayString(QUrl::RemoveUserInfo), reply->errorString()));
         return;
     }
     // An error page is no profile set, whatever its body.
@@ -192,16 +281,19 @@ void ZipFromUrlToTemp::downloadDidFinish()
         downloadDidFail(QStringLiteral("The server answered with HTTP status %1.").arg(status.toInt()));
         return;
     }
-    if (reply->error() != QNetworkReply::NoError || !status.isValid()) {
-        downloadDidFail(reply->error() != QNetworkReply::NoError ? reply->errorString()
-                                                                 : QStringLiteral("The server sent no answer."));
+    if (error != QNetworkReply::NoError || !status.isValid()) {
+        downloadDidFail(error != QNetworkReply::NoError ? reply->errorString()
+                                                        : QStringLiteral("The server sent no answer."));
         return;
     }
-    if (writeFailed_ || !output_.flush()) {
-        downloadDidFail(QStringLiteral("The download could not be saved: %1").arg(output_.errorString()));
+    if (decoder_ && !decoder_->isComplete()) {
+        downloadDidFail(QStringLiteral("The download ended before its compressed data did."));
         return;
     }
-    output_.close();
+    if (!closeOutput()) {
+        downloadDidFail(saveFailure(errno));
+        return;
+    }
 
     const QString folder = path::appendingPathComponent(tempFolder_.toLocalFile(),
                                                         KVStringUtil::randomAlphanumericStringWithLength(16));
@@ -218,7 +310,7 @@ void ZipFromUrlToTemp::downloadDidFinish()
 
 void ZipFromUrlToTemp::downloadDidFail(const QString &message)
 {
-    output_.close();
+    discardOutput();
     clearContents();
     report(false, {}, message);
 }
@@ -237,7 +329,7 @@ void ZipFromUrlToTemp::report(bool success, const QUrl &folder, const QString &m
 
 void ZipFromUrlToTemp::clearContents()
 {
-    output_.close();
+    discardOutput();
     if (tempFolder_.isEmpty())
         return;
     if (KVFileUtil::folderExists(tempFolder_.toLocalFile()))

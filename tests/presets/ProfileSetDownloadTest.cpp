@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QThread>
 
+#include <zlib.h>
+
 #include <functional>
 
 using namespace quillon;
@@ -234,13 +236,15 @@ TEST_F(ProfileSetDownloadTest, RefusedTimedOutAndAbandonedDownloadsFreeTheirScra
 namespace {
 
 // An answer of 200 stating `length` (none when negative) that then writes
-// `piece` after every pause until the client goes.
-LocalHttpServer::Answer stream(qint64 length, QByteArray piece, int pauseMs = 0)
+// `piece` after every pause until the client goes, counting in `sent`.
+LocalHttpServer::Answer stream(qint64 length, QByteArray piece, int pauseMs = 0, std::atomic<qint64> *sent = nullptr)
 {
     return [=](QTcpSocket &socket, const std::atomic<bool> &stop) {
         socket.write(LocalHttpServer::head(200, length));
         while (!stop && socket.state() == QAbstractSocket::ConnectedState) {
             socket.write(piece);
+            if (sent)
+                *sent += piece.size();
             do {
                 socket.waitForBytesWritten(20);
             } while (!stop && socket.bytesToWrite() > 0 && socket.state() == QAbstractSocket::ConnectedState);
@@ -283,6 +287,63 @@ TEST_F(ProfileSetDownloadTest, AnAnswerOverTheSizeCapOrTheTimeLimitFailsAndLeave
             EXPECT_FALSE(recorder.failure) << c.label << ": " << recorder.failure.value_or("").toStdString();
             EXPECT_EQ(recorder.extracted, QStringList({"KVInfo.plist", "Renaming", "Renaming/Dates.qur"})) << c.label;
         }
+        EXPECT_EQ(scratchFolders(), QStringList()) << c.label;
+    }
+}
+
+// The first write that fails stops the download and says why, with no
+// further write; a close that fails (where a network file system or a full
+// disk may first report) fails it too.
+TEST_F(ProfileSetDownloadTest, AFailedWriteOrCloseStopsTheDownloadAtOnceAndSaysWhy)
+{
+    struct Case
+    {
+        const char *label;
+        bool endless;     // an endless answer, else a set
+        int failingWrite; // the write call that fails (0: none); the one before it writes half
+        bool closeFails;
+        const char *failure;
+    };
+    const Case cases[] = {
+        {"the first write", true, 1, false, "The download could not be saved: No space left on device."},
+        {"a write after a short one", true, 2, false, "The download could not be saved: No space left on device."},
+        {"the close", false, 0, true, "The download could not be saved: Input/output error."},
+    };
+    for (const Case &c : cases) {
+        std::atomic<qint64> sent{0};
+        const QByteArray set = profileSetBytes(3);
+        LocalHttpServer server(c.endless ? stream(-1, QByteArray(64 * 1024, 'x'), 0, &sent)
+                                         : LocalHttpServer::Answer([&](QTcpSocket &socket, const std::atomic<bool> &) {
+                                               socket.write(LocalHttpServer::head(200, set.size()) + set);
+                                           }));
+        int writes = 0;
+        int closes = 0;
+        const auto write = [&](int fd, const void *data, size_t size) -> ssize_t {
+            if (++writes == c.failingWrite) {
+                errno = ENOSPC;
+                return -1;
+            }
+            return ::write(fd, data, writes + 1 == c.failingWrite ? std::max<size_t>(1, size / 2) : size);
+        };
+        const auto close = [&](int fd) {
+            ++closes;
+            const int closed = ::close(fd);
+            if (!c.closeFails)
+                return closed;
+            errno = EIO;
+            return -1;
+        };
+        const Recorder recorder = fetch(server.url("/set.zip"), [&](ZipFromUrlToTemp &downloader) {
+            downloader.setFileCalls({write, close});
+        });
+        ASSERT_TRUE(recorder.failure) << c.label;
+        EXPECT_EQ(recorder.failure->toStdString(), c.failure) << c.label;
+        if (c.failingWrite) {
+            EXPECT_EQ(writes, c.failingWrite) << c.label;
+        }
+        EXPECT_EQ(closes, 1) << c.label;
+        // Stopped long before the 100 MiB cap; what the sockets buffer is all.
+        EXPECT_LT(sent.load(), 48 << 20) << c.label;
         EXPECT_EQ(scratchFolders(), QStringList()) << c.label;
     }
 }
@@ -406,5 +467,224 @@ TEST_F(ProfileSetDownloadTest, ASetReplacesCommonOnlyWhenNewerAndNeverTouchesUse
         }
         EXPECT_EQ(tree(user), QStringList({"Mine.qur"})) << c.label;
         EXPECT_EQ(readFile(user + "/Mine.qur"), "mine") << c.label;
+    }
+}
+
+namespace {
+
+// An answer of 200 in Content-Encoding `encoding` ("gzip" or "deflate")
+// whose body inflates to zeros until the client goes.
+LocalHttpServer::Answer endlessCompressed(const QByteArray &encoding)
+{
+    return [=](QTcpSocket &socket, const std::atomic<bool> &stop) {
+        z_stream z{};
+        if (deflateInit2(&z, 9, Z_DEFLATED, encoding == "gzip" ? 31 : 15, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+            return;
+        socket.write(LocalHttpServer::head(200, -1, "Content-Encoding: " + encoding + "\r\n"));
+        QByteArray zeros(1 << 20, '\0');
+        QByteArray out(64 * 1024, Qt::Uninitialized);
+        while (!stop && socket.state() == QAbstractSocket::ConnectedState) {
+            z.next_in = reinterpret_cast<Bytef *>(zeros.data());
+            z.avail_in = uInt(zeros.size());
+            do {
+                z.next_out = reinterpret_cast<Bytef *>(out.data());
+                z.avail_out = uInt(out.size());
+                deflate(&z, Z_SYNC_FLUSH);
+                socket.write(out.constData(), out.size() - z.avail_out);
+            } while (z.avail_out == 0);
+            do {
+                socket.waitForBytesWritten(20);
+            } while (!stop && socket.bytesToWrite() > 0 && socket.state() == QAbstractSocket::ConnectedState);
+        }
+        deflateEnd(&z);
+    };
+}
+
+// The bytes of `plain` in Content-Encoding `encoding`.
+QByteArray compressed(const QByteArray &plain, const QByteArray &encoding)
+{
+    z_stream z{};
+    EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, encoding == "gzip" ? 31 : 15, 9, Z_DEFAULT_STRATEGY), Z_OK);
+    QByteArray out(int(deflateBound(&z, uLong(plain.size()))), Qt::Uninitialized);
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(plain.data()));
+    z.avail_in = uInt(plain.size());
+    z.next_out = reinterpret_cast<Bytef *>(out.data());
+    z.avail_out = uInt(out.size());
+    EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+    out.resize(qsizetype(z.total_out));
+    deflateEnd(&z);
+    return out;
+}
+
+} // namespace
+
+// What the server says it sent is undone before the cap is applied, so an
+// answer that inflates without end stops at the cap, not at a time-out.
+TEST_F(ProfileSetDownloadTest, ACompressedAnswerIsInflatedAndHeldToTheCap)
+{
+    const QByteArray set = profileSetBytes(3);
+    struct Case
+    {
+        const char *label;
+        LocalHttpServer::Answer answer;
+        const char *failure; // part of the message; null for a success
+    };
+    const auto fixed = [](const QByteArray &body, const QByteArray &encoding) {
+        return [=](QTcpSocket &socket, const std::atomic<bool> &) {
+            socket.write(LocalHttpServer::head(200, body.size(), "Content-Encoding: " + encoding + "\r\n") + body);
+        };
+    };
+    const Case cases[] = {
+        {"endless gzip", endlessCompressed("gzip"), "The download is larger than 100 MiB, the most a profile set may hold."},
+        {"endless deflate", endlessCompressed("deflate"), "The download is larger than 100 MiB, the most a profile set may hold."},
+        {"a set in gzip", fixed(compressed(set, "gzip"), "gzip"), nullptr},
+        {"a set in deflate", fixed(compressed(set, "deflate"), "deflate"), nullptr},
+        {"a set in raw deflate", fixed(compressed(set, "deflate").mid(2).chopped(4), "deflate"), nullptr},
+        {"damaged", fixed("not gzip at all", "gzip"), "The compressed download is damaged"},
+        {"cut short", fixed(compressed(set, "gzip").chopped(8), "gzip"), "ended before its compressed data did"},
+        {"an encoding it cannot undo", fixed(set, "br"),
+         "The server sent the download in the encoding \"br\", which cannot be read."},
+    };
+    for (const Case &c : cases) {
+        LocalHttpServer server(c.answer);
+        const Recorder recorder = fetch(server.url("/set.zip"), [](ZipFromUrlToTemp &d) { d.setTimeout(20); });
+        if (c.failure) {
+            ASSERT_TRUE(recorder.failure) << c.label;
+            EXPECT_TRUE(recorder.failure->contains(c.failure)) << c.label << ": " << recorder.failure->toStdString();
+        } else {
+            EXPECT_FALSE(recorder.failure) << c.label << ": " << recorder.failure.value_or("").toStdString();
+            EXPECT_EQ(recorder.extracted, QStringList({"KVInfo.plist", "Renaming", "Renaming/Dates.qur"})) << c.label;
+        }
+        EXPECT_EQ(scratchFolders(), QStringList()) << c.label;
+    }
+}
+
+namespace {
+
+// A TCP server on 127.0.0.1 that answers each connection in plain text at
+// once, whatever the client says first (a TLS hello gets no handshake).
+class PlainTextServer
+{
+public:
+    PlainTextServer()
+    {
+        std::promise<quint16> port;
+        std::future<quint16> ready = port.get_future();
+        thread_ = std::thread([this, port = std::move(port)]() mutable {
+            QTcpServer server;
+            server.listen(QHostAddress::LocalHost, 0);
+            port.set_value(server.serverPort());
+            while (!stop_) {
+                if (!server.waitForNewConnection(50))
+                    continue;
+                while (QTcpSocket *socket = server.nextPendingConnection()) {
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Length: 5\r\nConnection: close\r\n\r\nhello");
+                    socket->waitForBytesWritten(2000);
+                    socket->disconnectFromHost();
+                    if (socket->state() != QAbstractSocket::UnconnectedState)
+                        socket->waitForDisconnected(2000);
+                    delete socket;
+                }
+            }
+        });
+        port_ = ready.get();
+    }
+    ~PlainTextServer()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+    quint16 port() const { return port_; }
+
+private:
+    std::thread thread_;
+    quint16 port_ = 0;
+    std::atomic<bool> stop_{false};
+};
+
+} // namespace
+
+// A followed redirect whose target cannot be reached is reported as that
+// failure, not as the redirect's own status.
+TEST_F(ProfileSetDownloadTest, ARedirectTargetThatFailsIsReportedAsItsFailure)
+{
+    const std::optional<TestCertificate> stranger = TestCertificate::make();
+    ASSERT_TRUE(stranger) << "openssl could not make a certificate";
+    quint16 closedPort = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        closedPort = probe.serverPort();
+    }
+    PlainTextServer plain;
+    LocalHttpServer untrusted(200, profileSetBytes(1), false, 1, stranger->serverConfiguration());
+    struct Case
+    {
+        const char *label;
+        quint16 port;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"untrusted certificate", untrusted.port(), "SSL handshake failed"},
+        {"plain text on the https port", plain.port(), "SSL handshake failed"},
+        {"nothing listening", closedPort, "refused"},
+    };
+    for (const Case &c : cases) {
+        const QString target = QStringLiteral("https://127.0.0.1:%1/set.zip").arg(c.port);
+        LocalHttpServer first(LocalHttpServer::redirectTo(target));
+        const Recorder recorder = fetch(first.url("/set.zip"));
+        ASSERT_TRUE(recorder.failure) << c.label;
+        EXPECT_TRUE(recorder.failure->contains(target)) << c.label << ": " << recorder.failure->toStdString();
+        EXPECT_TRUE(recorder.failure->contains(c.reason, Qt::CaseInsensitive))
+            << c.label << ": " << recorder.failure->toStdString();
+        EXPECT_FALSE(recorder.failure->contains("302")) << c.label << ": " << recorder.failure->toStdString();
+        EXPECT_EQ(scratchFolders(), QStringList()) << c.label;
+    }
+}
+
+// The redirect rule looks at the address being fetched, whatever address
+// the downloader was made with.
+TEST_F(ProfileSetDownloadTest, ARedirectIsJudgedByTheAddressBeingFetched)
+{
+    const std::optional<TestCertificate> trusted = TestCertificate::make();
+    ASSERT_TRUE(trusted) << "openssl could not make a certificate";
+    const ScopedTrustedCertificate trust(trusted->certificate);
+    struct Case
+    {
+        const char *label;
+        const char *madeWith;
+        bool fetchOverHttps;
+        bool followed;
+    };
+    const Case cases[] = {
+        // From https down to http on loopback: refused, though the address
+        // the downloader was made with is plain http on that host.
+        {"https fetched, http made", "http://127.0.0.1/set.zip", true, false},
+        // Plain http on loopback to the same host: followed, though the
+        // address the downloader was made with is https.
+        {"http fetched, https made", "https://profiles.example.org/set.zip", false, true},
+    };
+    for (const Case &c : cases) {
+        LocalHttpServer set(200, profileSetBytes(1));
+        LocalHttpServer first(LocalHttpServer::redirectTo(set.url("/set.zip")), 1,
+                              c.fetchOverHttps ? std::optional(trusted->serverConfiguration()) : std::nullopt);
+        Recorder recorder;
+        ZipFromUrlToTemp downloader{QUrl(QString::fromLatin1(c.madeWith))};
+        downloader.setDelegate(&recorder);
+        downloader.setTempFolder(KVFileUtil::createTempFolder());
+        downloader.downloadFileFromUrl(QUrl(first.url("/set.zip")),
+                                       QUrl::fromLocalFile(downloader.tempFolder().toLocalFile() + "/set.zip"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.reports > 0; }, 30000)) << c.label;
+        ASSERT_EQ(first.requests().size(), 1) << c.label;
+        if (c.followed) {
+            EXPECT_FALSE(recorder.failure) << c.label << ": " << recorder.failure.value_or("").toStdString();
+            EXPECT_EQ(recorder.extracted, QStringList({"KVInfo.plist", "Renaming", "Renaming/Dates.qur"})) << c.label;
+            EXPECT_EQ(set.requests().size(), 1) << c.label;
+        } else {
+            ASSERT_TRUE(recorder.failure) << c.label;
+            EXPECT_TRUE(recorder.failure->contains("redirected")) << c.label << ": " << recorder.failure->toStdString();
+            EXPECT_EQ(set.requests().size(), 0) << c.label;
+        }
+        EXPECT_EQ(scratchFolders(), QStringList()) << c.label;
     }
 }
