@@ -131,7 +131,8 @@ static std::int64_t threadCpuNs()
 }
 
 // Reading the clock costs a system call, so a short run never reads it: the
-// time counts from the first check, after kWorkPerCheck units of work.
+// time counts from the first check, after kWorkPerCheck units of work, for
+// the run's own limit and for the time it shares with other runs alike.
 void Interpreter::checkBudgets(int pos, int len)
 {
     if (steps_ > limits_.maxSteps)
@@ -140,6 +141,11 @@ void Interpreter::checkBudgets(int pos, int len)
     if (limits_.cancel && limits_.cancel->load(std::memory_order_relaxed))
         fatal(errCancelled, QStringLiteral("The script was stopped: its run was cancelled."), pos, len);
     const std::int64_t now = threadCpuNs();
+    if (limits_.sharedCpuNs && addSharedCpu(now))
+        fatal(errTooManySteps,
+              QStringLiteral("The script was stopped: the runs that share its CPU time used %1 seconds together.")
+                  .arg(QString::number(double(limits_.maxSharedCpuTime.count()) / 1000.0)),
+              pos, len);
     if (cpuStartNs_ < 0) {
         cpuStartNs_ = now;
         return;
@@ -150,6 +156,23 @@ void Interpreter::checkBudgets(int pos, int len)
               QStringLiteral("The script was stopped after %1 seconds of running; it may loop forever.")
                   .arg(QString::number(double(limits_.maxCpuTime.count()) / 1000.0)),
               pos, len);
+}
+
+bool Interpreter::addSharedCpu(std::int64_t now)
+{
+    std::int64_t total = 0;
+    if (sharedFromNs_ < 0)
+        total = limits_.sharedCpuNs->load(std::memory_order_relaxed);
+    else
+        total = limits_.sharedCpuNs->fetch_add(now - sharedFromNs_, std::memory_order_relaxed) + (now - sharedFromNs_);
+    sharedFromNs_ = now;
+    return total > std::int64_t(limits_.maxSharedCpuTime.count()) * 1000000;
+}
+
+void Interpreter::finishSharedCpu()
+{
+    if (limits_.sharedCpuNs && sharedFromNs_ >= 0)
+        addSharedCpu(threadCpuNs());
 }
 
 void Interpreter::chargeItems(std::int64_t count, const Expr &site)

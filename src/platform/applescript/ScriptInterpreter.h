@@ -87,6 +87,9 @@ public:
     Value run();
     const QStringList &log() const { return log_; }
     std::int64_t memoryCharged() const { return memory_; }
+    // Adds the CPU time since the run's last reading to the shared total
+    // (ScriptLimits::sharedCpuNs); called once the run is over.
+    void finishSharedCpu();
 
 private:
     struct Frame
@@ -150,6 +153,9 @@ private:
             checkBudgets(site.pos, site.len);
     }
     void checkBudgets(int pos, int len);
+    // Adds the CPU time since the last reading to the shared total; true
+    // when the total is then over its limit.
+    bool addSharedCpu(std::int64_t now);
     [[noreturn]] void overSteps(int pos, int len) const;
     // Storage is charged before it is built, so a run never holds much more
     // than its budget.
@@ -168,6 +174,7 @@ private:
     static constexpr std::int64_t kWorkPerCheck = 4096;
     std::int64_t nextCheck_ = 0;
     std::int64_t cpuStartNs_ = -1;   // thread CPU time at the first check
+    std::int64_t sharedFromNs_ = -1;   // thread CPU time last added to the shared total
     std::int64_t memory_ = 0;
     int callDepth_ = 0;
     int evalDepth_ = 0;
