@@ -8,6 +8,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -86,8 +89,53 @@ void BM_AppleScriptLongSplit(benchmark::State &state)
     }
 }
 
+// A million-unit text searched `turns` times (or without end): each turn
+// scans the whole text.
+QString slowScript(int turns)
+{
+    return QStringLiteral("set s to \"x\"\n"
+                          "repeat 20 times\n"
+                          "set s to s & s\n"
+                          "end repeat\n%1\n"
+                          "set n to offset of \"y\" in s\n"
+                          "end repeat\n")
+        .arg(turns > 0 ? QStringLiteral("repeat %1 times").arg(turns) : QStringLiteral("repeat"));
+}
+
+std::int64_t threadCpuNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return std::int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// A pass over 64 items whose script runs about 2 s of CPU time per item
+// (under the limit of one run), or loops (range 0 is 1): how long such a
+// rule holds the window at every change.
+void BM_AppleScriptSlowScriptPass(benchmark::State &state)
+{
+    int turns = 0;
+    if (state.range(0) == 0) {
+        constexpr int kTrial = 200;
+        const std::int64_t started = threadCpuNs();
+        applescript::compileAndRun(slowScript(kTrial));
+        const double perTurnNs = double(threadCpuNs() - started) / kTrial;
+        turns = std::max(1, int(2e9 / perTurnNs));
+    }
+    FileList files = listing(64);
+    auto rule = std::make_shared<RenamingRuleAppleScript>();
+    rule->setAppleScriptCode(slowScript(turns));
+    const RuleList rules{rule};
+    for (auto _ : state) {
+        const qint64 errors = PreviewPass::run(files, rules, QStringLiteral("-"));
+        benchmark::DoNotOptimize(errors);
+    }
+    state.SetLabel(turns > 0 ? "about 2 s per item" : "endless loop");
+}
+
 } // namespace
 
+BENCHMARK(BM_AppleScriptSlowScriptPass)->Arg(0)->Arg(1)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_AppleScriptPreviewPass)->Apply([](auto *b) { bench::threadVariants(b, {10000}); })->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AppleScriptPreviewPassDelimiters)->Apply([](auto *b) { bench::threadVariants(b, {10000}); })->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AppleScriptEndlessLoopOneItem)->Unit(benchmark::kMillisecond);

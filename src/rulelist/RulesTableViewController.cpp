@@ -239,10 +239,11 @@ void RulesTableViewController::updateFilenames()
     if (!files)
         return;
     inPass_ = true;
-    passCancel_.store(false);
+    // A cancel stored before the pass began stops it too; the pass it
+    // stopped clears it, so that the next pass runs.
     const qint64 errors = PreviewPass::run(files->mutableFiles(), rules_, &passCancel_);
     inPass_ = false;
-    if (passCancel_.load()) {
+    if (passCancel_.exchange(false)) {
         if (passHeldBack_ && !holdPassBack()) {
             runPassWithLabels();
             return;

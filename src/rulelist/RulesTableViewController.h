@@ -103,9 +103,10 @@ public:
     // its release.
     bool isPassHeldBack() const { return passHeldBack_; }
     // Stops the pass under way at its next check, a script inside its run
-    // included; safe from any thread. The items it did not reach keep what
-    // they had, and Rename stays off until a pass runs to its end. A change
-    // that arrives during a pass cancels it and runs a new one.
+    // included, or else the next pass to start; safe from any thread. The
+    // items it did not reach keep what they had, and Rename stays off until
+    // a pass runs to its end. A change that arrives during a pass cancels it
+    // and runs a new one.
     void cancelPass() { passCancel_.store(true); }
 
     // Row actions.

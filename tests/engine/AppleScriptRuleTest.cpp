@@ -9,10 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <limits>
 #include <thread>
+#include <vector>
 
 using namespace quillon;
 using namespace quillon::testing;
@@ -35,6 +38,15 @@ QStringList applyToAll(RenamingRuleAppleScript &rule, const FileList &files)
         out.append(rule.applyRuleWithString(f->resourceLastComponent(), *f, files));
     return out;
 }
+
+std::chrono::nanoseconds threadCpuTime()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
+}
+
+const QString kPassLimitText = QStringLiteral("the limit for one pass");
 
 } // namespace
 
@@ -283,4 +295,76 @@ TEST(AppleScriptRule, PassCancelStopsARunningScript)
     PreviewPass::run(files, {rule}, u"-"_qs);
     EXPECT_EQ(files[1]->lastRuleResults().last(), u"x-b.txt"_qs);
     EXPECT_EQ(rule->lastErrorStatus(), 0);
+}
+
+// A script that runs long on every item: once the runs of a pass have used
+// the pass's time together, the items left keep their names and the error
+// names the limit of one pass. The next pass has the whole time again.
+TEST(AppleScriptRule, PassTimeRunsOutForTheItemsLeft)
+{
+    const QString code = u"repeat 1000000 times\nend repeat\nset ruleResult to \"done\""_qs;
+    applescript::ScriptLimits limits;
+    limits.maxSteps = std::numeric_limits<std::int64_t>::max();
+    auto oneRun = std::chrono::nanoseconds::max();
+    for (int i = 0; i < 3; ++i) {
+        const auto started = threadCpuTime();
+        ASSERT_TRUE(applescript::compileAndRun(code, limits).succeeded);
+        oneRun = std::min(oneRun, threadCpuTime() - started);
+    }
+    // About four runs' worth for the whole pass.
+    limits.maxSharedCpuTime = std::max(std::chrono::milliseconds(10),
+                                       std::chrono::duration_cast<std::chrono::milliseconds>(4 * oneRun));
+
+    TempTree tree;
+    FileList files;
+    for (int i = 0; i < 40; ++i)
+        files.append(File::fromPath(tree.file(QStringLiteral("f%1.txt").arg(i)), false));
+    auto rule = std::make_shared<RenamingRuleAppleScript>();
+    rule->setScriptLimits(limits);
+    rule->setAppleScriptCode(code);
+    PreviewPass::run(files, {rule}, u"-"_qs);
+    auto done = [&files] {
+        return std::count_if(files.begin(), files.end(),
+                             [](const FilePtr &f) { return f->lastRuleResults().last() == u"done"_qs; });
+    };
+    EXPECT_GE(done(), 1);
+    EXPECT_LT(done(), files.size());
+    EXPECT_EQ(files.last()->lastRuleResults().last(), u"f39.txt"_qs);
+    EXPECT_EQ(rule->lastErrorStatus(), 1);
+    EXPECT_EQ(rule->checkImageName(), RenamingRuleAppleScript::kImageError);
+    EXPECT_TRUE(rule->lastErrorString().contains(kPassLimitText)) << qPrintable(rule->lastErrorString());
+    EXPECT_TRUE(rule->lastErrorString().contains(u"-1712"_qs));
+
+    PreviewPass::run(files, {rule}, u"-"_qs);
+    EXPECT_EQ(files.first()->lastRuleResults().last(), u"done"_qs);
+}
+
+// Endless loops running on several threads at once all stop once they have
+// used the pass's time together, long before the limit of one run.
+TEST(AppleScriptRule, PassTimeStopsTheRunsUnderWayOnEveryThread)
+{
+    RenamingRuleAppleScript rule;
+    applescript::ScriptLimits limits;
+    limits.maxSteps = std::numeric_limits<std::int64_t>::max();
+    limits.maxCpuTime = std::chrono::seconds(5);
+    limits.maxSharedCpuTime = std::chrono::milliseconds(200);
+    rule.setScriptLimits(limits);
+    rule.setAppleScriptCode(u"repeat\nend repeat"_qs);
+    const FileList files = items({u"/d/a", u"/d/b", u"/d/c", u"/d/d"});
+
+    const HangGuard guard;
+    rule.prepareForPass(files);
+    std::vector<QString> names(size_t(files.size()));
+    std::vector<std::thread> threads;
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        threads.emplace_back([&, i] {
+            names[size_t(i)] = rule.applyRuleWithString(files[i]->resourceLastComponent(), *files[i], files);
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    rule.finishPass();
+    EXPECT_EQ(QStringList(names.begin(), names.end()), (QStringList{u"a"_qs, u"b"_qs, u"c"_qs, u"d"_qs}));
+    EXPECT_EQ(rule.lastErrorStatus(), 1);
+    EXPECT_TRUE(rule.lastErrorString().contains(kPassLimitText)) << qPrintable(rule.lastErrorString());
 }

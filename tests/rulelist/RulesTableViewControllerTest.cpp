@@ -476,6 +476,33 @@ TEST_F(RuleListTest, CancelledPassStopsARunningScript)
     EXPECT_TRUE(window->toolbarController()->isRenameBtnEnabled());
 }
 
+// A cancel stored before a pass begins stops that pass, which then clears
+// it: the change after runs in full.
+TEST_F(RuleListTest, CancelStoredBeforeAPassStopsThatPassOnly)
+{
+    const QString a = touch(tree.path(), "a.txt");
+    ASSERT_TRUE(addPathsAndWait({a}));
+    QString suffix = "-1";
+    auto rule = std::make_shared<FunctionRule>([&suffix](const QString &name, const File &, const FileList &) {
+        return name + suffix;
+    });
+    rules->setRules({rule});
+    rule->setOption("testText", "w");
+    ASSERT_EQ(files()->files()[0]->destinationPath(), QDir(tree.path()).filePath("a-1.txt"));
+    ASSERT_TRUE(window->toolbarController()->isRenameBtnEnabled());
+
+    rules->cancelPass();
+    suffix = "-2";
+    rule->setOption("testText", "x");
+    EXPECT_EQ(files()->files()[0]->destinationPath(), QDir(tree.path()).filePath("a-1.txt"));
+    EXPECT_FALSE(window->toolbarController()->isRenameBtnEnabled());
+
+    suffix = "-3";
+    rule->setOption("testText", "y");
+    EXPECT_EQ(files()->files()[0]->destinationPath(), QDir(tree.path()).filePath("a-3.txt"));
+    EXPECT_TRUE(window->toolbarController()->isRenameBtnEnabled());
+}
+
 TEST_F(RuleListTest, ChangesWhileAWorkerOwnsTheListGiveOnePassAfterwards)
 {
     const QString a = touch(tree.path(), "a.txt");

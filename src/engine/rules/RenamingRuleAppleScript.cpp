@@ -98,8 +98,9 @@ bool isBudgetFailure(int number)
 void RenamingRuleAppleScript::prepareForPass(const FileList &)
 {
     budgetFailures_.store(0, std::memory_order_relaxed);
+    passCpuNs_.store(0, std::memory_order_relaxed);
     std::lock_guard<std::mutex> lock(statusMutex_);
-    inPass_ = true;
+    inPass_.store(true, std::memory_order_relaxed);
     lastRunIndex_ = -1;
     lastFailureIndex_ = -1;
 }
@@ -107,7 +108,23 @@ void RenamingRuleAppleScript::prepareForPass(const FileList &)
 void RenamingRuleAppleScript::finishPass()
 {
     std::lock_guard<std::mutex> lock(statusMutex_);
-    inPass_ = false;
+    inPass_.store(false, std::memory_order_relaxed);
+}
+
+bool RenamingRuleAppleScript::passTimeIsUp() const
+{
+    return passCpuNs_.load(std::memory_order_relaxed) > std::int64_t(limits_.maxSharedCpuTime.count()) * 1000000;
+}
+
+applescript::ScriptFailure RenamingRuleAppleScript::passLimitFailure() const
+{
+    applescript::ScriptFailure failure;
+    failure.number = -1712;
+    failure.message = QStringLiteral("The script was stopped at the limit for one pass: its runs in this pass used "
+                                     "%1 seconds of CPU time together, and the items left keep their names.")
+                          .arg(QString::number(double(limits_.maxSharedCpuTime.count()) / 1000.0));
+    failure.briefMessage = failure.message;
+    return failure;
 }
 
 void RenamingRuleAppleScript::recordRun(qsizetype index, const applescript::ScriptOutcome &outcome)
@@ -115,7 +132,7 @@ void RenamingRuleAppleScript::recordRun(qsizetype index, const applescript::Scri
     std::lock_guard<std::mutex> lock(statusMutex_);
     // In a pass the items run on several threads in any order; the status
     // is that of the last item in list order, as when they run one by one.
-    if (inPass_) {
+    if (inPass_.load(std::memory_order_relaxed)) {
         if (!outcome.succeeded && index >= lastFailureIndex_) {
             lastFailureIndex_ = index;
             setOptionAt(LastErrorString, outcome.failure.description());
@@ -137,14 +154,31 @@ QString RenamingRuleAppleScript::applyRuleWithString(const QString &name, const 
 {
     if (budgetFailures_.load(std::memory_order_relaxed) >= kBudgetFailuresPerPass)
         return name;
+    const bool inPass = inPass_.load(std::memory_order_relaxed);
+    if (inPass && passTimeIsUp()) {
+        applescript::ScriptOutcome notRun;
+        notRun.failure = passLimitFailure();
+        recordRun(indexOfFile(files, &file), notRun);
+        return name;
+    }
     applescript::ScriptLimits limits = limits_;
     limits.cancel = passCancelFlag();
-    const applescript::ScriptOutcome outcome = applescript::compileAndRun(scriptText(name, file, files), limits);
+    if (inPass)
+        limits.sharedCpuNs = &passCpuNs_;
+    applescript::ScriptOutcome outcome = applescript::compileAndRun(scriptText(name, file, files), limits);
     // A cancelled run says nothing about the script: the status stays.
     if (!outcome.succeeded && limits.cancel && limits.cancel->load(std::memory_order_relaxed))
         return name;
-    if (!outcome.succeeded && isBudgetFailure(outcome.failure.number))
-        budgetFailures_.fetch_add(1, std::memory_order_relaxed);
+    if (!outcome.succeeded && isBudgetFailure(outcome.failure.number)) {
+        if (inPass && outcome.failure.number == -1712 && passTimeIsUp()) {
+            applescript::ScriptFailure stopped = passLimitFailure();
+            stopped.rangeStart = outcome.failure.rangeStart;
+            stopped.rangeLength = outcome.failure.rangeLength;
+            outcome.failure = stopped;
+        } else {
+            budgetFailures_.fetch_add(1, std::memory_order_relaxed);
+        }
+    }
     recordRun(indexOfFile(files, &file), outcome);
     if (!outcome.succeeded)
         return name;

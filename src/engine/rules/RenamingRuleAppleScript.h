@@ -4,6 +4,7 @@
 #include "platform/applescript/AppleScript.h"
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 
 namespace quillon {
@@ -51,19 +52,26 @@ public:
     // window for every listed item.
     static constexpr int kBudgetFailuresPerPass = 3;
 
-    // The runner's budgets for each run; the pass's cancel flag is added to them.
+    // The runner's budgets for each run; the pass's cancel flag is added to
+    // them. In a pass the runs also share one CPU time budget, on every
+    // thread (maxSharedCpuTime): once it is used up, the run under way stops
+    // and the items left fail without a run, so that a slow script holds the
+    // window for one budget, not for one budget per item.
     void setScriptLimits(const applescript::ScriptLimits &limits) { limits_ = limits; }
 
 private:
     // Writes the status of one run; safe on several threads at once.
     void recordRun(qsizetype index, const applescript::ScriptOutcome &outcome);
+    bool passTimeIsUp() const;
+    applescript::ScriptFailure passLimitFailure() const;
 
     applescript::ScriptLimits limits_;
     std::atomic<int> budgetFailures_{0};
+    std::atomic<std::int64_t> passCpuNs_{0};   // CPU time the runs of this pass used together
+    std::atomic<bool> inPass_{false};
     // Guards the three status options and the indices below while a pass
     // runs the script on several threads.
     std::mutex statusMutex_;
-    bool inPass_ = false;
     qsizetype lastRunIndex_ = -1;
     qsizetype lastFailureIndex_ = -1;
 };

@@ -96,6 +96,7 @@ ScriptOutcome compileAndRun(const QString &source, const ScriptLimits &limits)
         outcome.failure.message = QStringLiteral("The script ran out of memory.");
         outcome.failure.briefMessage = outcome.failure.message;
     }
+    interpreter.finishSharedCpu();
     outcome.memoryCharged = interpreter.memoryCharged();
     for (const QString &line : interpreter.log())
         outcome.log.append(QString(line.constData(), line.size()));

@@ -33,6 +33,11 @@ struct ScriptLimits
     // CPU time of the running thread, so that a script whose steps are each
     // costly still ends.
     std::chrono::milliseconds maxCpuTime{3000};
+    // CPU time that this run shares with other runs, on any thread (the runs
+    // of one preview pass): each run adds what it uses to `*sharedCpuNs`, and
+    // every run stops once the total passes maxSharedCpuTime. Null: none.
+    std::atomic<std::int64_t> *sharedCpuNs = nullptr;
+    std::chrono::milliseconds maxSharedCpuTime{3000};
     // Set by the caller to stop the run at its next check.
     const std::atomic<bool> *cancel = nullptr;
 };

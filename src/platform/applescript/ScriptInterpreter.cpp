@@ -133,7 +133,8 @@ static std::int64_t clockNs(clockid_t clock)
 // Reading the thread's CPU clock is a system call, so a short run never
 // reads it: the run notes the monotonic clock when it starts, and the first
 // check counts all the time since as the thread's own, which never
-// understates the CPU time the run has used.
+// understates the CPU time the run has used. The time shared with other runs
+// counts from the same start.
 void Interpreter::checkBudgets(int pos, int len)
 {
     if (steps_ > limits_.maxSteps)
@@ -144,12 +145,33 @@ void Interpreter::checkBudgets(int pos, int len)
     const std::int64_t now = clockNs(CLOCK_THREAD_CPUTIME_ID);
     if (cpuStartNs_ < 0)
         cpuStartNs_ = now - (clockNs(CLOCK_MONOTONIC) - startNs_);
+    if (limits_.sharedCpuNs && addSharedCpu(now))
+        fatal(errTooManySteps,
+              QStringLiteral("The script was stopped: the runs that share its CPU time used %1 seconds together.")
+                  .arg(QString::number(double(limits_.maxSharedCpuTime.count()) / 1000.0)),
+              pos, len);
     const std::int64_t limitNs = std::int64_t(limits_.maxCpuTime.count()) * 1000000;
     if (now - cpuStartNs_ > limitNs)
         fatal(errTooManySteps,
               QStringLiteral("The script was stopped after %1 seconds of running; it may loop forever.")
                   .arg(QString::number(double(limits_.maxCpuTime.count()) / 1000.0)),
               pos, len);
+}
+
+bool Interpreter::addSharedCpu(std::int64_t now)
+{
+    if (sharedFromNs_ < 0)
+        sharedFromNs_ = cpuStartNs_;
+    const std::int64_t total =
+        limits_.sharedCpuNs->fetch_add(now - sharedFromNs_, std::memory_order_relaxed) + (now - sharedFromNs_);
+    sharedFromNs_ = now;
+    return total > std::int64_t(limits_.maxSharedCpuTime.count()) * 1000000;
+}
+
+void Interpreter::finishSharedCpu()
+{
+    if (limits_.sharedCpuNs && sharedFromNs_ >= 0)
+        addSharedCpu(clockNs(CLOCK_THREAD_CPUTIME_ID));
 }
 
 void Interpreter::chargeItems(std::int64_t count, const Expr &site)

@@ -87,6 +87,9 @@ public:
     Value run();
     const QStringList &log() const { return log_; }
     std::int64_t memoryCharged() const { return memory_; }
+    // Adds the CPU time since the run's last reading to the shared total
+    // (ScriptLimits::sharedCpuNs); called once the run is over.
+    void finishSharedCpu();
 
 private:
     struct Frame
@@ -151,6 +154,9 @@ private:
             checkBudgets(pos, len);
     }
     void checkBudgets(int pos, int len);
+    // Adds the CPU time since the last reading to the shared total; true
+    // when the total is then over its limit.
+    bool addSharedCpu(std::int64_t now);
     [[noreturn]] void overSteps(int pos, int len) const;
     // Storage is charged before it is built, so a run never holds much more
     // than its budget.
@@ -196,6 +202,7 @@ private:
     std::int64_t nextCheck_ = 0;
     std::int64_t startNs_ = 0;       // monotonic clock when the run started
     std::int64_t cpuStartNs_ = -1;   // the thread's CPU clock as it was then, known from the first check
+    std::int64_t sharedFromNs_ = -1;   // thread CPU time last added to the shared total
     std::int64_t memory_ = 0;
     int callDepth_ = 0;
     int evalDepth_ = 0;
