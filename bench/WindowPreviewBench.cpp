@@ -94,7 +94,7 @@ void BM_TenQueuedKeysInWindow(benchmark::State &state)
     files->mutableFiles() = bench::cameraListing(int(state.range(0)), false);
     RulesTableViewController *rules = area->rulesTableViewController();
     rules->setRules(bench::fiveTextRules());
-    rules->updateFilenames();
+    rules->didUpdateFilesList();
     files->selectRow(5);
     RuleTableCellView *view = rules->viewAtRow(0);
     view->disclosureBtn()->click();

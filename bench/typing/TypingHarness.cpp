@@ -6,7 +6,9 @@
 //
 // Fills the list with ITEMS empty files and five text rules, focuses the
 // field, prints "ready" and quits SECONDS (default 8) later. QUILLON_TYPING_LOG
-// names a file for the raw event log (one line per key, paint and pass).
+// names a file for the raw event log (one line per key, paint and pass);
+// QUILLON_TYPING_EACH_KEY=1 runs every key's pass within the key, as
+// before edits were gathered.
 #include "../BenchTextRules.h"
 
 #include "engine/rules/RenamingRuleAddText.h"
@@ -181,12 +183,14 @@ int main(int argc, char **argv)
     add->setOptionAt(RenamingRuleAddText::InsertText, list.first()->optionAt(RenamingRuleAddText::InsertText));
     list.first() = add;
     rules->setRules(list);
+    if (qEnvironmentVariableIntValue("QUILLON_TYPING_EACH_KEY") == 1)
+        rules->setGatheredPassThreshold(std::chrono::hours(1));
     QObject::connect(rules, &RulesTableViewController::previewUpdated, [] {
         if (!timeline.passes.isEmpty())
             timeline.passes.last().end = nowMs();
         timeline.raw.append(QStringLiteral("pass-end %1").arg(nowMs(), 0, 'f', 1));
     });
-    rules->updateFilenames();
+    rules->didUpdateFilesList();
     files->selectRow(5);
     RuleTableCellView *view = rules->viewAtRow(0);
     view->disclosureBtn()->click();

@@ -250,18 +250,15 @@ void RulesTableViewController::reloadRowView(int row)
 
 void RulesTableViewController::updateFilenames()
 {
+    // This pass sees every edit so far.
+    passGathering_ = false;
     FilesTableViewController *files = filesTableViewController_;
     if (!files)
         return;
-    // This pass sees every edit so far.
-    passGathering_ = false;
-    QElapsedTimer timer;
-    timer.start();
     inPass_ = true;
     passCancel_.store(false);
     const qint64 errors = PreviewPass::run(files->mutableFiles(), rules_, &passCancel_);
     inPass_ = false;
-    lastPassTime_ = std::chrono::nanoseconds(timer.nsecsElapsed());
     if (passCancel_.load()) {
         if (passHeldBack_ && !holdPassBack()) {
             runPassWithLabels();
@@ -388,10 +385,18 @@ bool RulesTableViewController::holdPassBack()
     return false;
 }
 
+void RulesTableViewController::runTimedPass()
+{
+    QElapsedTimer timer;
+    timer.start();
+    updateFilenames();
+    lastPassTime_ = std::chrono::nanoseconds(timer.nsecsElapsed());
+}
+
 void RulesTableViewController::runPassWithLabels()
 {
     passHeldBack_ = false;
-    updateFilenames();
+    runTimedPass();
     FilesTableViewController *files = filesTableViewController_;
     if (!files)
         return;
@@ -406,7 +411,7 @@ void RulesTableViewController::didUpdateFilesList()
         return;
     // This pass sees every change held back so far.
     passHeldBack_ = false;
-    updateFilenames();
+    runTimedPass();
 }
 
 void RulesTableViewController::filesListReleased()

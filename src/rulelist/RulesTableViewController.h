@@ -216,6 +216,8 @@ protected:
 private:
     void gatherPass();
     void postGatheringStep();
+    // A pass, its time noted for gathering.
+    void runTimedPass();
     void receivedNotification(const QString &name, QObject *object);
     // True when a pass may not run now; the change is then remembered.
     bool holdPassBack();
