@@ -16,6 +16,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 using namespace quillon;
 
 namespace {
@@ -81,7 +83,8 @@ void settle(RulesTableViewController *rules)
 
 // Ten keys that reach the Add Text field together, as when they come faster
 // than the passes run, then ten Backspaces: the field, the passes (gathered
-// once a pass takes long), the reloads and the labels.
+// once a pass takes long; with the second argument 0, one per key as
+// before), the reloads and the labels.
 void BM_TenQueuedKeysInWindow(benchmark::State &state)
 {
     UserDefaults::standard().registerDefaults({{QStringLiteral("replaceInvalidCharsWithTextField"), QStringLiteral("-")}});
@@ -94,6 +97,8 @@ void BM_TenQueuedKeysInWindow(benchmark::State &state)
     files->mutableFiles() = bench::cameraListing(int(state.range(0)), false);
     RulesTableViewController *rules = area->rulesTableViewController();
     rules->setRules(bench::fiveTextRules());
+    if (state.range(1) == 0)
+        rules->setGatheredPassThreshold(std::chrono::hours(1));
     rules->didUpdateFilesList();
     files->selectRow(5);
     RuleTableCellView *view = rules->viewAtRow(0);
@@ -117,5 +122,9 @@ void BM_TenQueuedKeysInWindow(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_TenQueuedKeysInWindow)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TenQueuedKeysInWindow)
+    ->Args({1000, 1})
+    ->Args({100000, 0})
+    ->Args({100000, 1})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeystrokeInWindow)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
