@@ -2,15 +2,21 @@
 
 #include "engine/PreviewPass.h"
 #include "mainwindow/FilesTableViewController.h"
+#include "mainwindow/JNTextView.h"
 #include "mainwindow/MainWindow.h"
 #include "platform/UserDefaults.h"
+#include "rulelist/RuleTableCellView.h"
 #include "rulelist/RulesArea.h"
 #include "rulelist/RulesTableViewController.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 
 #include <benchmark/benchmark.h>
+
+#include <chrono>
 
 using namespace quillon;
 
@@ -60,6 +66,65 @@ void BM_KeystrokeInWindow(benchmark::State &state)
     rules->setRules({});
 }
 
+void postKeys(QWidget *field, Qt::Key key, const QString &text, int times)
+{
+    for (int i = 0; i < times; ++i) {
+        QCoreApplication::postEvent(field, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
+        QCoreApplication::postEvent(field, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
+    }
+}
+
+void settle(RulesTableViewController *rules)
+{
+    do
+        QCoreApplication::processEvents();
+    while (rules->isPassGathering());
+}
+
+// Ten keys that reach the Add Text field together, as when they come faster
+// than the passes run, then ten Backspaces: the field, the passes (gathered
+// once a pass takes long; with the second argument 0, one per key as
+// before), the reloads and the labels.
+void BM_TenQueuedKeysInWindow(benchmark::State &state)
+{
+    UserDefaults::standard().registerDefaults({{QStringLiteral("replaceInvalidCharsWithTextField"), QStringLiteral("-")}});
+    MainWindow window;
+    RulesArea *area = RulesArea::install(&window);
+    window.resize(1100, 700);
+    window.show();
+    QApplication::processEvents();
+    FilesTableViewController *files = window.filesTableViewController();
+    files->mutableFiles() = bench::cameraListing(int(state.range(0)), false);
+    RulesTableViewController *rules = area->rulesTableViewController();
+    rules->setRules(bench::fiveTextRules());
+    if (state.range(1) == 0)
+        rules->setGatheredPassThreshold(std::chrono::hours(1));
+    rules->didUpdateFilesList();
+    files->selectRow(5);
+    RuleTableCellView *view = rules->viewAtRow(0);
+    view->disclosureBtn()->click();
+    auto *field = view->findChild<JNTextView *>(QStringLiteral("addTextInsertText"));
+    field->setFocus();
+    field->moveCursor(QTextCursor::End);
+    QApplication::processEvents();
+    int passes = 0;
+    QObject::connect(rules, &RulesTableViewController::previewUpdated, [&passes] { ++passes; });
+    for (auto _ : state) {
+        postKeys(field, Qt::Key_X, QStringLiteral("x"), 10);
+        settle(rules);
+        postKeys(field, Qt::Key_Backspace, QString(), 10);
+        settle(rules);
+    }
+    state.counters["passes"] = benchmark::Counter(double(passes) / double(state.iterations()));
+    state.SetLabel(files->files()[5]->destinationPath().section(u'/', -1).toStdString());
+    rules->setRules({});
+}
+
 } // namespace
 
+BENCHMARK(BM_TenQueuedKeysInWindow)
+    ->Args({1000, 1})
+    ->Args({100000, 0})
+    ->Args({100000, 1})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeystrokeInWindow)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

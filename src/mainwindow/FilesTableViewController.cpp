@@ -248,6 +248,8 @@ void FilesTableViewController::renameAll()
 {
     if (isBatchRunning() || filesListOwnedByWorker_)
         return;
+    if (delegate_)
+        delegate_->willReadPreviewResults();
     postNotification(notifications::kUserInteractionDisabled);
     filesListOwnedByWorker_ = true;
     renameFilesOrFoldersCancelFlag_ = false;
@@ -425,6 +427,8 @@ void FilesTableViewController::updateFilePreviewImage(const std::optional<QStrin
 
 void FilesTableViewController::sortDescriptorsDidChange(filesorting::Column column, bool ascending)
 {
+    if (column == filesorting::Column::NewName && delegate_)
+        delegate_->willReadPreviewResults();
     sortKeepingSelectedRow([&] { filesorting::sortByColumn(files_, column, ascending); });
 }
 

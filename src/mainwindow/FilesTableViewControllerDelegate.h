@@ -13,6 +13,9 @@ public:
     virtual void didUpdateFilesList() = 0;
     // One item was selected.
     virtual void didSelectFile(const FilePtr &file) = 0;
+    // The list is about to use what the last pass wrote (a rename batch, a
+    // sort by new name): a pass still owed runs first.
+    virtual void willReadPreviewResults() {}
 };
 
 // Call-back of the metadata table, implemented by the file list.

@@ -6,6 +6,12 @@
 
 namespace quillon {
 
+namespace {
+
+int writesUnderWay = 0;
+
+} // namespace
+
 OptionBinding::OptionBinding(QObject *control, const QString &name, std::shared_ptr<BindingTarget> target,
                              const QString &option, ValueTransformer transformer, Show show, bool oneWay)
     : name_(name), target_(std::move(target)), option_(option), transformer_(std::move(transformer)),
@@ -58,9 +64,16 @@ bool OptionBinding::write(const QVariant &value)
     const RenamingRulePtr rule = target->rule();
     if (!rule || rule->optionIndex(option_) < 0)
         return false;
+    ++writesUnderWay;
     rule->setOption(option_, transformer_.reverseTransformedValue(value));
+    --writesUnderWay;
     target->refresh(true);
     return true;
+}
+
+bool OptionBinding::isWritingForControl()
+{
+    return writesUnderWay > 0;
 }
 
 bool OptionBinding::writeCurrent()

@@ -62,6 +62,9 @@ public:
     // allowed). Every write notifies, also of an equal value. Nothing happens
     // when the rule is gone. True when the option was written.
     bool write(const QVariant &value);
+    // True while a binding writes for its control: the change comes from
+    // the user's input (main thread only).
+    static bool isWritingForControl();
 
     void setRead(Read read) { read_ = std::move(read); }
 

@@ -10,6 +10,7 @@
 #include "mainwindow/ToolbarController.h"
 #include "platform/NotificationCenter.h"
 #include "rulelist/CustomTableRowView.h"
+#include "rulelist/OptionBinding.h"
 #include "rulelist/RepoTableViewController.h"
 #include "rulelist/RepoTypesCollection.h"
 #include "rulelist/ResponsiveNSStepperTableView.h"
@@ -25,6 +26,8 @@
 #include "util/widgets/KVWindowUtil.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMainWindow>
@@ -40,6 +43,18 @@ namespace quillon {
 namespace {
 
 const QString kRulePrefix = QStringLiteral("RenamingRule");
+
+// Below the window's repaint requests (low priority), so that a gathered
+// pass runs after the edited field has been painted.
+constexpr int kGatheringStepPriority = Qt::LowEventPriority - 1;
+// Input that never pauses still gets a pass this often.
+constexpr qint64 kMaxGatheringMs = 500;
+
+QEvent::Type gatheringStepEvent()
+{
+    static const auto type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
 
 } // namespace
 
@@ -235,6 +250,8 @@ void RulesTableViewController::reloadRowView(int row)
 
 void RulesTableViewController::updateFilenames()
 {
+    // This pass sees every edit so far.
+    passGathering_ = false;
     FilesTableViewController *files = filesTableViewController_;
     if (!files)
         return;
@@ -295,6 +312,62 @@ void RulesTableViewController::didAddOrReorderedRule()
 
 void RulesTableViewController::didChangeRuleSettings()
 {
+    if (holdPassBack())
+        return;
+    // Typing on a list whose pass is slow: the keys are shown as they come,
+    // and the keys already queued share one pass.
+    if (OptionBinding::isWritingForControl() && lastPassTime_ >= gatheredPassThreshold_) {
+        gatherPass();
+        return;
+    }
+    runPassWithLabels();
+}
+
+void RulesTableViewController::gatherPass()
+{
+    editedSinceStep_ = true;
+    if (!passGathering_) {
+        passGathering_ = true;
+        gatheringSince_.start();
+    }
+    if (!gatheringStepPosted_)
+        postGatheringStep();
+}
+
+void RulesTableViewController::postGatheringStep()
+{
+    // A posted event waits for the next round of the event loop, which
+    // reads the window system's queue first; events posted while one is
+    // delivered wait for the round after it.
+    gatheringStepPosted_ = true;
+    QCoreApplication::postEvent(this, new QEvent(gatheringStepEvent()), kGatheringStepPriority);
+}
+
+void RulesTableViewController::customEvent(QEvent *event)
+{
+    if (event->type() != gatheringStepEvent()) {
+        QObject::customEvent(event);
+        return;
+    }
+    gatheringStepPosted_ = false;
+    if (!passGathering_)
+        return;
+    // Edits came in since the last step: the input behind them may still be
+    // queued, so take one more round of the loop.
+    if (editedSinceStep_ && gatheringSince_.elapsed() < kMaxGatheringMs) {
+        editedSinceStep_ = false;
+        postGatheringStep();
+        return;
+    }
+    flushGatheredPass();
+}
+
+void RulesTableViewController::flushGatheredPass()
+{
+    if (!passGathering_)
+        return;
+    passGathering_ = false;
+    editedSinceStep_ = false;
     if (!holdPassBack())
         runPassWithLabels();
 }
@@ -313,10 +386,18 @@ bool RulesTableViewController::holdPassBack()
     return false;
 }
 
+void RulesTableViewController::runTimedPass()
+{
+    QElapsedTimer timer;
+    timer.start();
+    updateFilenames();
+    lastPassTime_ = std::chrono::nanoseconds(timer.nsecsElapsed());
+}
+
 void RulesTableViewController::runPassWithLabels()
 {
     passHeldBack_ = false;
-    updateFilenames();
+    runTimedPass();
     FilesTableViewController *files = filesTableViewController_;
     if (!files)
         return;
@@ -331,7 +412,7 @@ void RulesTableViewController::didUpdateFilesList()
         return;
     // This pass sees every change held back so far.
     passHeldBack_ = false;
-    updateFilenames();
+    runTimedPass();
 }
 
 void RulesTableViewController::filesListReleased()
@@ -546,6 +627,8 @@ void RulesTableViewController::userInteractionEnabled(bool enabled)
 void RulesTableViewController::receivedNotification(const QString &name, QObject *object)
 {
     if (name == QLatin1String(notifications::kUserInteractionDisabled)) {
+        // A batch is about to take the list or move files: no pass is owed then.
+        flushGatheredPass();
         userInteractionEnabled(false);
     } else if (name == QLatin1String(notifications::kUserInteractionEnabled)) {
         userInteractionEnabled(true);

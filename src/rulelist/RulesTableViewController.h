@@ -13,12 +13,14 @@
 #include "presets/widgets/PresetsManagerDelegate.h"
 #include "rulelist/ResponsiveNSStepperTableView.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QMenu>
 #include <QObject>
 #include <QPointer>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -102,6 +104,17 @@ public:
     // A change arrived while a worker owned the file list; one pass follows
     // its release.
     bool isPassHeldBack() const { return passHeldBack_; }
+    // Once a pass has taken at least this long (16 ms by default), the
+    // passes of edits in the rule editors are gathered: they run as one,
+    // after the input already queued has been handled and the window
+    // repainted. Quicker passes run within each edit. 0 gathers always.
+    void setGatheredPassThreshold(std::chrono::nanoseconds threshold) { gatheredPassThreshold_ = threshold; }
+    // Edits wait for their gathered pass.
+    bool isPassGathering() const { return passGathering_; }
+    // Runs the gathered pass now, for what reads the last pass's results.
+    void flushGatheredPass();
+    // FilesTableViewControllerDelegate
+    void willReadPreviewResults() override { flushGatheredPass(); }
     // Stops the pass under way at its next check, a script inside its run
     // included, or else the next pass to start; safe from any thread. The
     // items it did not reach keep what they had, and Rename stays off until
@@ -198,7 +211,14 @@ Q_SIGNALS:
     // A pass has ended and the window shows its results.
     void previewUpdated();
 
+protected:
+    void customEvent(QEvent *event) override;
+
 private:
+    void gatherPass();
+    void postGatheringStep();
+    // A pass, its time noted for gathering.
+    void runTimedPass();
     void receivedNotification(const QString &name, QObject *object);
     // True when a pass may not run now; the change is then remembered.
     bool holdPassBack();
@@ -241,6 +261,12 @@ private:
     bool passHeldBack_ = false;
     bool inPass_ = false;
     std::atomic<bool> passCancel_{false};
+    std::chrono::nanoseconds lastPassTime_{0};
+    std::chrono::nanoseconds gatheredPassThreshold_{std::chrono::milliseconds(16)};
+    bool passGathering_ = false;
+    bool gatheringStepPosted_ = false;
+    bool editedSinceStep_ = false;
+    QElapsedTimer gatheringSince_;
     bool tearingDown_ = false;
     double shareTimeout_ = 10.0;
 };
