@@ -388,8 +388,8 @@ TEST_F(DarkThemeTest, SecondaryWindowsAreReadable)
     }
 }
 
-// A change of theme while the program runs repaints the rows, the rule text
-// and the script colours.
+// A change of theme while the program runs repaints the rows, the rule text,
+// the control outlines and the script colours.
 TEST_F(DarkThemeTest, FollowsAPaletteChangeAtRunTime)
 {
     installRulesArea();
@@ -409,12 +409,14 @@ TEST_F(DarkThemeTest, FollowsAPaletteChangeAtRunTime)
     EXPECT_EQ(rowPixel(0), QColor(Qt::white));
     EXPECT_GE(keywordContrast(), 3.0);
     expectReadable(window.get(), "light");
+    expectOutlined(window.get(), "light");
 
     QApplication::setPalette(darkPalette());
     QTest::qWait(10);
     EXPECT_EQ(rowPixel(0), darkPalette().color(QPalette::Base));
     EXPECT_GE(keywordContrast(), 3.0);
     expectReadable(window.get(), "dark again");
+    expectOutlined(window.get(), "dark again");
 }
 
 } // namespace
