@@ -92,12 +92,17 @@ Q_SIGNALS:
     void deleteRuleBtnClicked(quillon::RuleTableCellView *view);
 
 protected:
+    // Once polished, the kind has built its controls: their outlines are then
+    // made to stand out from the row.
+    bool event(QEvent *event) override;
     // A row whose disclosure button is disabled is drawn on a grey fill.
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // What lies under the controls: the table's row colour, or the grey fill.
+    QColor rowFill() const;
     void showDisclosureState();
     void layoutParts();
 

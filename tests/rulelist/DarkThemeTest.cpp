@@ -13,18 +13,26 @@
 #include "rulelist/editors/AppleScriptSyntaxHighlighter.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QStyleOptionButton>
 #include <QTextEdit>
 
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
+#include <vector>
 
 namespace quillon::testing {
 namespace {
@@ -42,6 +50,43 @@ QPalette darkPalette()
     p.setColor(QPalette::Highlight, QColor(42, 130, 218));
     p.setColor(QPalette::HighlightedText, Qt::white);
     return p;
+}
+
+// QApplication::palette() under QT_QPA_PLATFORMTHEME=gtk3 with GTK_THEME=Adwaita:dark
+// (Qt 6.4's gtk3 theme, Fusion style): the inactive group equals the active one.
+QPalette gtkAdwaitaDarkPalette()
+{
+    struct Role
+    {
+        QPalette::ColorRole role;
+        const char *active;
+        const char *disabled;
+    };
+    static const Role roles[] = {
+        {QPalette::WindowText, "#f0f0f0", "#828282"},   {QPalette::Button, "#323232", "#323232"},
+        {QPalette::Light, "#4b4b4b", "#4b4b4b"},        {QPalette::Midlight, "#2a2a2a", "#2a2a2a"},
+        {QPalette::Dark, "#212121", "#bebebe"},         {QPalette::Mid, "#262626", "#262626"},
+        {QPalette::Text, "#f0f0f0", "#828282"},         {QPalette::BrightText, "#4b4b4b", "#4b4b4b"},
+        {QPalette::ButtonText, "#f0f0f0", "#828282"},   {QPalette::Base, "#242424", "#323232"},
+        {QPalette::Window, "#323232", "#323232"},       {QPalette::Shadow, "#191919", "#252525"},
+        {QPalette::Highlight, "#308cc6", "#919191"},    {QPalette::HighlightedText, "#f0f0f0", "#f0f0f0"},
+        {QPalette::Link, "#308cc6", "#308cc6"},         {QPalette::LinkVisited, "#ff00ff", "#ff00ff"},
+        {QPalette::AlternateBase, "#2b2b2b", "#2b2b2b"}, {QPalette::ToolTipBase, "#ffffdc", "#ffffdc"},
+        {QPalette::ToolTipText, "#000000", "#000000"},  {QPalette::PlaceholderText, "#80f0f0f0", "#80f0f0f0"},
+    };
+    QPalette p;
+    for (const Role &r : roles) {
+        p.setColor(QPalette::Active, r.role, QColor(QLatin1String(r.active)));
+        p.setColor(QPalette::Inactive, r.role, QColor(QLatin1String(r.active)));
+        p.setColor(QPalette::Disabled, r.role, QColor(QLatin1String(r.disabled)));
+    }
+    return p;
+}
+
+QPalette lightPalette()
+{
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    return fusion->standardPalette();
 }
 
 double luminance(const QColor &c)
@@ -134,6 +179,104 @@ void expectReadable(QWidget *root, const std::string &where)
     }
 }
 
+// The colour most pixels have in the ring two and three pixels
+// outside rect: what the control sits on there.
+QColor surroundingColour(const QImage &shot, const QRect &rect)
+{
+    std::map<QRgb, int> counts;
+    const QRect outer = rect.adjusted(-3, -3, 3, 3).intersected(shot.rect());
+    const QRect inner = rect.adjusted(-1, -1, 1, 1);
+    for (int y = outer.top(); y <= outer.bottom(); ++y)
+        for (int x = outer.left(); x <= outer.right(); ++x)
+            if (!inner.contains(x, y))
+                ++counts[shot.pixel(x, y)];
+    const auto most = std::max_element(counts.begin(), counts.end(),
+                                       [](const auto &a, const auto &b) { return a.second < b.second; });
+    return most == counts.end() ? QColor() : QColor::fromRgb(most->first);
+}
+
+// For each side of rect, the strongest contrast against background among the
+// two outermost lines of pixels of that side: the outline the control's edge
+// is seen by. The weakest side is returned.
+double weakestSideContrast(const QImage &shot, const QRect &rect, const QColor &background)
+{
+    const QRect bands[] = {
+        {rect.left(), rect.top(), 2, rect.height()},
+        {rect.right() - 1, rect.top(), 2, rect.height()},
+        {rect.left(), rect.top(), rect.width(), 2},
+        {rect.left(), rect.bottom() - 1, rect.width(), 2},
+    };
+    double weakest = 21.0;
+    for (const QRect &band : bands) {
+        double strongest = 1.0;
+        for (int y = band.top(); y <= band.bottom(); ++y)
+            for (int x = band.left(); x <= band.right(); ++x)
+                strongest = std::max(strongest, contrast(background, shot.pixelColor(x, y)));
+        weakest = std::min(weakest, strongest);
+    }
+    return weakest;
+}
+
+// The part of w's rectangle that its ancestors up to root leave in sight, in
+// root's coordinates.
+QRect shownPart(QWidget *w, QWidget *root)
+{
+    QRect shown = w->rect();
+    for (QWidget *at = w; at != root && at->parentWidget(); at = at->parentWidget())
+        shown = shown.translated(at->pos()).intersected(at->parentWidget()->rect());
+    return shown;
+}
+
+// Every enabled field (line edit, editable pop-up, number field, text and
+// token field) and every check box and radio indicator of the rule rows in
+// root has an outline of at least 3:1 against what lies around it, on all
+// four sides.
+void expectOutlined(QWidget *root, const std::string &where)
+{
+    const QImage shot = root->grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    const qreal scale = shot.devicePixelRatio();
+    int checked = 0;
+    const auto check = [&](QWidget *w, const QRect &edge) {
+        // Only what shows whole; focus rings are the style's business.
+        const QRect inRoot(w->mapTo(root, edge.topLeft()), edge.size());
+        if (!w->isVisibleTo(root) || !w->isEnabled() || w->hasFocus() || edge.width() < 6 || edge.height() < 6
+            || !shownPart(w, root).contains(inRoot))
+            return;
+        const QRect rect(inRoot.topLeft() * scale, inRoot.size() * scale);
+        if (!shot.rect().contains(rect.adjusted(-3, -3, 3, 3)))
+            return;
+        ++checked;
+        const QColor background = surroundingColour(shot, rect);
+        EXPECT_GE(weakestSideContrast(shot, rect, background), 3.0)
+            << where << ": " << w->metaObject()->className() << " " << w->objectName().toStdString() << " on "
+            << background.name().toStdString();
+    };
+    for (RuleTableCellView *row : root->findChildren<RuleTableCellView *>()) {
+        for (QWidget *w : row->editorArea()->findChildren<QWidget *>()) {
+            if (auto *button = qobject_cast<QAbstractButton *>(w)) {
+                const bool radio = qobject_cast<QRadioButton *>(button);
+                if (!radio && !qobject_cast<QCheckBox *>(button))
+                    continue;
+                QStyleOptionButton option;
+                option.initFrom(button);
+                check(button, button->style()->subElementRect(
+                                  radio ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator, &option,
+                                  button));
+            } else if (auto *edit = qobject_cast<QLineEdit *>(w); edit && edit->hasFrame()) {
+                check(edit, edit->rect());
+            } else if (auto *popUp = qobject_cast<QComboBox *>(w); popUp && popUp->isEditable()) {
+                check(popUp, popUp->rect());
+            } else if (auto *number = qobject_cast<QAbstractSpinBox *>(w); number && number->hasFrame()) {
+                check(number, number->rect());
+            } else if (auto *area = qobject_cast<QAbstractScrollArea *>(w); area && area->frameWidth() > 0) {
+                check(area, area->rect());
+            }
+        }
+    }
+    EXPECT_GT(checked, 0) << where << ": no control measured";
+}
+
 // Fusion with a dark palette for the whole application, put back afterwards.
 class DarkThemeTest : public RulesAreaTest
 {
@@ -167,31 +310,55 @@ protected:
     QPalette savedPalette;
 };
 
-TEST_F(DarkThemeTest, EveryRuleEditorAndThePaletteAreReadable)
+// The themes the rule rows are checked under, with the fill of their rows.
+struct Theme
+{
+    const char *name;
+    QPalette palette;
+    QColor row;
+};
+
+std::vector<Theme> themes()
+{
+    return {{"Fusion dark", darkPalette(), darkPalette().color(QPalette::Base)},
+            {"GTK Adwaita dark", gtkAdwaitaDarkPalette(), gtkAdwaitaDarkPalette().color(QPalette::Base)},
+            {"light", lightPalette(), QColor(Qt::white)}};
+}
+
+TEST_F(DarkThemeTest, EveryRuleEditorIsReadableAndOutlinedUnderEachTheme)
 {
     installRulesArea();
     window->resize(1100, 800);
     showWindow();
-    for (const QString &kind : RuleRegistry::shared().classNames()) {
-        RenamingRulePtr rule = RuleRegistry::shared().create(kind);
-        rule->setDisclosureBtnMode(true);
-        rules->setRules({rule});
+    for (const Theme &theme : themes()) {
+        QApplication::setPalette(theme.palette);
+        for (const QString &kind : RuleRegistry::shared().classNames()) {
+            RenamingRulePtr rule = RuleRegistry::shared().create(kind);
+            rule->setDisclosureBtnMode(true);
+            rules->setRules({rule});
+            QTest::qWait(10);
+            // Move Text's range field shows its capsules once it holds a range.
+            if (auto *add = window->findChild<QPushButton *>(QStringLiteral("moveTextAddTextRangeToTokenField")))
+                add->click();
+            // No field holds the focus, so every one shows its resting outline.
+            area->rulesTableView()->setFocus();
+            QTest::qWait(10);
+            const std::string where = std::string(theme.name) + " " + kind.toStdString();
+            SCOPED_TRACE(where);
+            EXPECT_EQ(rowPixel(0), theme.row);
+            expectReadable(window.get(), where);
+            expectOutlined(window.get(), where);
+        }
+        // A disabled rule: its grey fill under the same light labels and outlined controls.
+        RenamingRulePtr off = RuleRegistry::shared().create(QStringLiteral("RenamingRuleAddText"));
+        off->setDisclosureBtnMode(true);
+        off->setEnabled(false);
+        rules->setRules({off});
         QTest::qWait(10);
-        // Move Text's range field shows its capsules once it holds a range.
-        if (auto *add = window->findChild<QPushButton *>(QStringLiteral("moveTextAddTextRangeToTokenField")))
-            add->click();
-        QTest::qWait(10);
-        SCOPED_TRACE(kind.toStdString());
-        EXPECT_EQ(rowPixel(0), QApplication::palette().color(QPalette::Base));
-        expectReadable(window.get(), kind.toStdString());
+        const std::string where = std::string(theme.name) + " disabled rule";
+        expectReadable(window.get(), where);
+        expectOutlined(window.get(), where);
     }
-    // A disabled rule: its grey fill under the same light labels.
-    RenamingRulePtr off = RuleRegistry::shared().create(QStringLiteral("RenamingRuleAddText"));
-    off->setDisclosureBtnMode(true);
-    off->setEnabled(false);
-    rules->setRules({off});
-    QTest::qWait(10);
-    expectReadable(window.get(), "disabled rule");
 }
 
 TEST_F(DarkThemeTest, SecondaryWindowsAreReadable)
@@ -209,17 +376,20 @@ TEST_F(DarkThemeTest, SecondaryWindowsAreReadable)
         {"preferences", preferences.window()}, {"renaming log", &log}, {"rename history", &history},
         {"presets manager", &presets},         {"new preset", newPreset.get()},
     };
-    for (const auto &[name, dialog] : windows) {
-        ASSERT_NE(dialog, nullptr) << name;
-        dialog->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog, 30000)) << name;
-        expectReadable(dialog, name);
-        dialog->hide();
+    for (const QPalette &palette : {darkPalette(), gtkAdwaitaDarkPalette()}) {
+        QApplication::setPalette(palette);
+        for (const auto &[name, dialog] : windows) {
+            ASSERT_NE(dialog, nullptr) << name;
+            dialog->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog, 30000)) << name;
+            expectReadable(dialog, std::string(name) + " under " + palette.color(QPalette::Window).name().toStdString());
+            dialog->hide();
+        }
     }
 }
 
-// A change of theme while the program runs repaints the rows, the rule text
-// and the script colours.
+// A change of theme while the program runs repaints the rows, the rule text,
+// the control outlines and the script colours.
 TEST_F(DarkThemeTest, FollowsAPaletteChangeAtRunTime)
 {
     installRulesArea();
@@ -239,12 +409,14 @@ TEST_F(DarkThemeTest, FollowsAPaletteChangeAtRunTime)
     EXPECT_EQ(rowPixel(0), QColor(Qt::white));
     EXPECT_GE(keywordContrast(), 3.0);
     expectReadable(window.get(), "light");
+    expectOutlined(window.get(), "light");
 
     QApplication::setPalette(darkPalette());
     QTest::qWait(10);
     EXPECT_EQ(rowPixel(0), darkPalette().color(QPalette::Base));
     EXPECT_GE(keywordContrast(), 3.0);
     expectReadable(window.get(), "dark again");
+    expectOutlined(window.get(), "dark again");
 }
 
 } // namespace

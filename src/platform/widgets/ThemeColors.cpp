@@ -1,5 +1,8 @@
 #include "platform/widgets/ThemeColors.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace quillon {
 
 namespace {
@@ -10,6 +13,16 @@ QColor mixed(const QColor &from, const QColor &to, qreal amount)
                             from.greenF() + (to.greenF() - from.greenF()) * amount,
                             from.blueF() + (to.blueF() - from.blueF()) * amount);
 }
+
+double relativeLuminance(const QColor &c)
+{
+    const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+}
+
+// Above the 3:1 asked of outlines, so that the softened edge pixels of a
+// round indicator stay above it too.
+constexpr double kOutlineContrast = 3.6;
 
 } // namespace
 
@@ -35,6 +48,29 @@ QColor ThemeColors::rowFrame(const QPalette &palette)
     if (!isDark(palette))
         return QColor(211, 211, 211);
     return mixed(palette.color(QPalette::Base), palette.color(QPalette::WindowText), 0.3);
+}
+
+double ThemeColors::contrast(const QColor &a, const QColor &b)
+{
+    const double la = relativeLuminance(a), lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor ThemeColors::controlOutline(const QPalette &palette, const QColor &background)
+{
+    const QColor text = palette.color(QPalette::WindowText);
+    if (contrast(text, background) <= kOutlineContrast)
+        return text;
+    // The contrast grows steadily on the way to the text: halve the step.
+    qreal low = 0, high = 1;
+    for (int i = 0; i < 12; ++i) {
+        const qreal amount = (low + high) / 2;
+        if (contrast(mixed(background, text, amount), background) < kOutlineContrast)
+            low = amount;
+        else
+            high = amount;
+    }
+    return mixed(background, text, high);
 }
 
 } // namespace quillon

@@ -20,6 +20,15 @@ public:
     static QColor disabledFill(const QPalette &palette);
     // The frame around a rule row.
     static QColor rowFrame(const QPalette &palette);
+
+    // How far apart two colours stand: the ratio of their relative
+    // luminances (sRGB), from 1 (the same) to 21 (black and white).
+    static double contrast(const QColor &a, const QColor &b);
+    // The outline of a field or a check box or radio indicator drawn on
+    // `background`: the background moved towards the palette's window text
+    // until the two stand more than 3:1 apart (the window text itself when
+    // even that is nearer).
+    static QColor controlOutline(const QPalette &palette, const QColor &background);
 };
 
 } // namespace quillon
