@@ -48,7 +48,7 @@ const QString kRulePrefix = QStringLiteral("RenamingRule");
 // pass runs after the edited field has been painted.
 constexpr int kGatheringStepPriority = Qt::LowEventPriority - 1;
 // Input that never pauses still gets a pass this often.
-constexpr qint64 kMaxGatheringMs = 500;
+constexpr qint64 kMaxGatheringMs = 1000;
 
 QEvent::Type gatheringStepEvent()
 {
@@ -62,6 +62,11 @@ RulesTableViewController::RulesTableViewController(QObject *parent) : QObject(pa
 {
     registerRuleEditors();
     model_ = new RulesTableModel(rules_, this);
+    typingPauseTimer_.setSingleShot(true);
+    connect(&typingPauseTimer_, &QTimer::timeout, this, [this] {
+        if (passGathering_ && !gatheringStepPosted_)
+            postGatheringStep();
+    });
     extendedHeightForRows_ = {
         {QStringLiteral("RenamingRuleAddSequence"), 508},
         {QStringLiteral("RenamingRuleAddText"), 312},
@@ -326,6 +331,7 @@ void RulesTableViewController::didChangeRuleSettings()
 void RulesTableViewController::gatherPass()
 {
     editedSinceStep_ = true;
+    lastGatheredEdit_.start();
     if (!passGathering_) {
         passGathering_ = true;
         gatheringSince_.start();
@@ -359,6 +365,15 @@ void RulesTableViewController::customEvent(QEvent *event)
         postGatheringStep();
         return;
     }
+    // A pass slower than the time between two typed keys waits for the keys
+    // to pause, so that the keys typed in a row are not held behind it.
+    if (lastPassTime_ >= slowPassThreshold_ && gatheringSince_.elapsed() < kMaxGatheringMs) {
+        const qint64 left = qint64(typingPause_.count()) - lastGatheredEdit_.elapsed();
+        if (left > 0) {
+            typingPauseTimer_.start(int(left));
+            return;
+        }
+    }
     flushGatheredPass();
 }
 
@@ -368,6 +383,7 @@ void RulesTableViewController::flushGatheredPass()
         return;
     passGathering_ = false;
     editedSinceStep_ = false;
+    typingPauseTimer_.stop();
     if (!holdPassBack())
         runPassWithLabels();
 }

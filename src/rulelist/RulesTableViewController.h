@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 
 #include <atomic>
 #include <chrono>
@@ -109,6 +110,14 @@ public:
     // after the input already queued has been handled and the window
     // repainted. Quicker passes run within each edit. 0 gathers always.
     void setGatheredPassThreshold(std::chrono::nanoseconds threshold) { gatheredPassThreshold_ = threshold; }
+    // Once a pass has taken at least `slowPass` (50 ms by default), a
+    // gathered pass also waits until the edits have paused for `pause`
+    // (100 ms by default).
+    void setTypingPause(std::chrono::milliseconds pause, std::chrono::nanoseconds slowPass)
+    {
+        typingPause_ = pause;
+        slowPassThreshold_ = slowPass;
+    }
     // Edits wait for their gathered pass.
     bool isPassGathering() const { return passGathering_; }
     // Runs the gathered pass now, for what reads the last pass's results.
@@ -267,6 +276,10 @@ private:
     bool gatheringStepPosted_ = false;
     bool editedSinceStep_ = false;
     QElapsedTimer gatheringSince_;
+    QElapsedTimer lastGatheredEdit_;
+    std::chrono::milliseconds typingPause_{100};
+    std::chrono::nanoseconds slowPassThreshold_{std::chrono::milliseconds(50)};
+    QTimer typingPauseTimer_;
     bool tearingDown_ = false;
     double shareTimeout_ = 10.0;
 };

@@ -136,6 +136,28 @@ TEST_F(GatheredPassTest, KeysHandledOneByOneGetAPassEach)
     }
 }
 
+// Where the pass is slow, keys typed in a row are all shown before it runs:
+// it waits for the keys to pause, and then one pass gives every key.
+TEST_F(GatheredPassTest, SlowPassWaitsForTheKeysToPause)
+{
+    listItems({"a.txt", "b.txt"});
+    auto rule = addText("x");
+    editRule(rule, "addTextInsertText");
+    rules->setGatheredPassThreshold(0ns);
+    rules->setTypingPause(2s, 0ns);
+    for (const QChar c : QStringLiteral("yz")) {
+        queueKeys(QString(c));
+        for (int round = 0; round < 5; ++round)
+            QCoreApplication::processEvents();
+        EXPECT_TRUE(rules->isPassGathering());
+        EXPECT_EQ(passes->count(), 0);
+    }
+    EXPECT_EQ(field->toPlainText(), "xyz");
+    settle();
+    EXPECT_EQ(passes->count(), 1);
+    expectFreshPassGives({"axyz.txt", "bxyz.txt"});
+}
+
 // A gathered pass still owed runs before anything reads its results.
 TEST_F(GatheredPassTest, OwedPassRunsBeforeASortByNewNameAndBeforeRename)
 {
