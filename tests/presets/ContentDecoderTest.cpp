@@ -1,30 +1,10 @@
 #include "presets/ContentDecoder.h"
+#include "support/Deflated.h"
 
 #include <gtest/gtest.h>
 
-#include <zlib.h>
-
 using namespace quillon;
-
-namespace {
-
-// `plain` deflated with the window bits zlib takes (31 gzip, 15 zlib, -15 raw).
-QByteArray deflated(const QByteArray &plain, int windowBits)
-{
-    z_stream z{};
-    EXPECT_EQ(deflateInit2(&z, 6, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY), Z_OK);
-    QByteArray out(int(deflateBound(&z, uLong(plain.size()))) + 32, Qt::Uninitialized);
-    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(plain.data()));
-    z.avail_in = uInt(plain.size());
-    z.next_out = reinterpret_cast<Bytef *>(out.data());
-    z.avail_out = uInt(out.size());
-    EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
-    out.resize(qsizetype(z.total_out));
-    deflateEnd(&z);
-    return out;
-}
-
-} // namespace
+using quillon::testing::deflated;
 
 // Whatever pieces the body comes in, the plain bytes come out whole, in
 // pieces of at most 64 KiB.

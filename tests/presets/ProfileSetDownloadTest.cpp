@@ -5,6 +5,7 @@
 #include "presets/ZipFromUrlToTempDelegate.h"
 
 #include "ProfileSetFixture.h"
+#include "support/Deflated.h"
 
 #include "util/KVBundle.h"
 #include "util/LocalHttpServer.h"
@@ -503,17 +504,7 @@ LocalHttpServer::Answer endlessCompressed(const QByteArray &encoding)
 // The bytes of `plain` in Content-Encoding `encoding`.
 QByteArray compressed(const QByteArray &plain, const QByteArray &encoding)
 {
-    z_stream z{};
-    EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, encoding == "gzip" ? 31 : 15, 9, Z_DEFAULT_STRATEGY), Z_OK);
-    QByteArray out(int(deflateBound(&z, uLong(plain.size()))), Qt::Uninitialized);
-    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(plain.data()));
-    z.avail_in = uInt(plain.size());
-    z.next_out = reinterpret_cast<Bytef *>(out.data());
-    z.avail_out = uInt(out.size());
-    EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
-    out.resize(qsizetype(z.total_out));
-    deflateEnd(&z);
-    return out;
+    return deflated(plain, encoding == "gzip" ? 31 : 15);
 }
 
 } // namespace
