@@ -30,20 +30,34 @@ QVariant typed(int n)
                                                                               : QStringLiteral(" :Title:")));
 }
 
+// The main window with a camera listing of `items` and five text rules.
+struct BenchWindow
+{
+    explicit BenchWindow(int items)
+    {
+        UserDefaults::standard().registerDefaults(
+            {{QStringLiteral("replaceInvalidCharsWithTextField"), QStringLiteral("-")}});
+        window.resize(1100, 700);
+        window.show();
+        QApplication::processEvents();
+        files->mutableFiles() = bench::cameraListing(items, false);
+        rules->setRules(bench::fiveTextRules());
+    }
+    ~BenchWindow() { rules->setRules({}); }
+
+    MainWindow window;
+    RulesArea *area = RulesArea::install(&window);
+    FilesTableViewController *files = window.filesTableViewController();
+    RulesTableViewController *rules = area->rulesTableViewController();
+};
+
 // One keystroke in a rule editor: the option write, the pass, the file
 // list's reload with its row selected again, and the labels.
 void BM_KeystrokeInWindow(benchmark::State &state)
 {
-    UserDefaults::standard().registerDefaults({{QStringLiteral("replaceInvalidCharsWithTextField"), QStringLiteral("-")}});
-    MainWindow window;
-    RulesArea *area = RulesArea::install(&window);
-    window.resize(1100, 700);
-    window.show();
-    QApplication::processEvents();
-    FilesTableViewController *files = window.filesTableViewController();
-    files->mutableFiles() = bench::cameraListing(int(state.range(0)), false);
-    RulesTableViewController *rules = area->rulesTableViewController();
-    rules->setRules(bench::fiveTextRules());
+    BenchWindow bench(int(state.range(0)));
+    FilesTableViewController *files = bench.files;
+    RulesTableViewController *rules = bench.rules;
     files->selectRow(5);
     QApplication::processEvents();
     const RenamingRulePtr add = rules->rules().first();
@@ -63,7 +77,6 @@ void BM_KeystrokeInWindow(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * files->files().size());
     state.counters["pass_ms"] = benchmark::Counter(passSeconds * 1000 / double(state.iterations()));
     state.SetLabel(files->files()[5]->destinationPath().section(u'/', -1).toStdString());
-    rules->setRules({});
 }
 
 void postKeys(QWidget *field, Qt::Key key, const QString &text, int times)
@@ -87,16 +100,9 @@ void settle(RulesTableViewController *rules)
 // before), the reloads and the labels.
 void BM_TenQueuedKeysInWindow(benchmark::State &state)
 {
-    UserDefaults::standard().registerDefaults({{QStringLiteral("replaceInvalidCharsWithTextField"), QStringLiteral("-")}});
-    MainWindow window;
-    RulesArea *area = RulesArea::install(&window);
-    window.resize(1100, 700);
-    window.show();
-    QApplication::processEvents();
-    FilesTableViewController *files = window.filesTableViewController();
-    files->mutableFiles() = bench::cameraListing(int(state.range(0)), false);
-    RulesTableViewController *rules = area->rulesTableViewController();
-    rules->setRules(bench::fiveTextRules());
+    BenchWindow bench(int(state.range(0)));
+    FilesTableViewController *files = bench.files;
+    RulesTableViewController *rules = bench.rules;
     if (state.range(1) == 0)
         rules->setGatheredPassThreshold(std::chrono::hours(1));
     rules->didUpdateFilesList();
@@ -117,7 +123,6 @@ void BM_TenQueuedKeysInWindow(benchmark::State &state)
     }
     state.counters["passes"] = benchmark::Counter(double(passes) / double(state.iterations()));
     state.SetLabel(files->files()[5]->destinationPath().section(u'/', -1).toStdString());
-    rules->setRules({});
 }
 
 } // namespace
