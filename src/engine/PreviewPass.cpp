@@ -28,6 +28,13 @@ constexpr double kBookkeepingNsPerItem = 100;
 // Items the calling thread applies the rules to first, timing them.
 constexpr qsizetype kTimedItems = 16;
 
+std::chrono::nanoseconds steadyNow()
+{
+    return std::chrono::steady_clock::now().time_since_epoch();
+}
+
+std::atomic<std::chrono::nanoseconds (*)()> passClock{steadyNow};
+
 // Threads worth using for `count` items of `nsPerItem` each.
 int threadsFor(qsizetype count, double nsPerItem)
 {
@@ -201,6 +208,11 @@ void PreviewPass::setMinWorkPerThread(std::chrono::nanoseconds work)
     minWorkPerThreadNs.store(work.count(), std::memory_order_relaxed);
 }
 
+void PreviewPass::setClockForTesting(std::chrono::nanoseconds (*now)())
+{
+    passClock.store(now ? now : steadyNow, std::memory_order_relaxed);
+}
+
 qint64 PreviewPass::run(FileList &files, const RuleList &rules, const std::atomic<bool> *cancel)
 {
     return run(files, rules, UserDefaults::standard().stringValue(QLatin1String(defaults::kReplaceInvalidCharsWith)),
@@ -294,10 +306,10 @@ qint64 PreviewPass::run(FileList &files, const RuleList &rules, const QString &r
     std::vector<qint64> times;
     times.reserve(size_t(timed));
     for (qsizetype i = 0; i < timed; ++i) {
-        const auto started = std::chrono::steady_clock::now();
+        const auto now = passClock.load(std::memory_order_relaxed);
+        const std::chrono::nanoseconds started = now();
         applyToItems(i, i + 1);
-        times.push_back(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                            std::chrono::steady_clock::now() - started).count());
+        times.push_back((now() - started).count());
     }
     std::nth_element(times.begin(), times.begin() + timed / 2, times.end());
     const double nsPerItem = double(times[size_t(timed / 2)]);

@@ -28,6 +28,8 @@ public:
     // get before a pass uses it; 0 uses every thread the pool allows.
     static constexpr std::chrono::milliseconds kMinWorkPerThread{4};
     static void setMinWorkPerThread(std::chrono::nanoseconds work);
+    // The clock the pass times its items by; nullptr restores the steady clock.
+    static void setClockForTesting(std::chrono::nanoseconds (*now)());
 
     // A set `cancel` flag stops the pass early: the items it did not finish
     // keep what they had, nothing is removed, and the answer is 0. The flag
