@@ -10,6 +10,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <iterator>
@@ -20,22 +21,34 @@ namespace quillon {
 
 namespace {
 
-// Work a pool thread must get before the pass wakes it: on a short list the
-// calling thread is done before woken threads would start.
-std::atomic<qint64> minWorkPerThreadNs{std::chrono::nanoseconds(PreviewPass::kMinWorkPerThread).count()};
+// Work the rest of a list must hold before the pass wakes the pool's
+// threads: on a short list the calling thread is done before woken threads
+// would start.
+std::atomic<qint64> minWorkForThreadsNs{std::chrono::nanoseconds(PreviewPass::kMinWorkForThreads).count()};
 // What the folder runs, the duplicate test and the count cost per item.
 constexpr double kBookkeepingNsPerItem = 100;
-// Items the calling thread applies the rules to first, timing them.
-constexpr qsizetype kTimedItems = 16;
+// Items the calling thread applies the rules to between two looks at the clock.
+constexpr qsizetype kItemsPerProbe = 8;
+// The cost per item is the median of the last few probes, so that one slow
+// probe (a folder listed, the thread descheduled) does not decide alone.
+constexpr size_t kProbesPerEstimate = 3;
+// Work a slice of costly items holds at least, so that taking a slice costs
+// little beside it; cheap items keep slices of kMinItemsPerSlice.
+constexpr double kMinWorkPerSliceNs = 50'000;
 
-// Threads worth using for `count` items of `nsPerItem` each.
-int threadsFor(qsizetype count, double nsPerItem)
+std::chrono::nanoseconds steadyNow()
 {
-    const int most = WorkerPool::shared().threadCount();
-    const qint64 minWork = minWorkPerThreadNs.load(std::memory_order_relaxed);
-    if (minWork <= 0)
-        return most;
-    return int(std::clamp<double>(double(count) * nsPerItem / double(minWork), 1.0, double(most)));
+    return std::chrono::steady_clock::now().time_since_epoch();
+}
+
+std::atomic<std::chrono::nanoseconds (*)()> passClock{steadyNow};
+
+// Threads worth using for `workNs` of work: every thread the pool allows
+// once the work pays for waking them, else the calling thread alone.
+int threadsFor(double workNs)
+{
+    const qint64 minWork = minWorkForThreadsNs.load(std::memory_order_relaxed);
+    return workNs >= double(minWork) ? WorkerPool::shared().threadCount() : 1;
 }
 
 bool isSkipState(RenamingState state)
@@ -77,7 +90,7 @@ std::vector<FolderRun> folderRuns(const FileList &list)
 {
     std::vector<std::vector<FolderRun>> perSlice;
     std::mutex mutex;
-    const int threads = threadsFor(list.size(), kBookkeepingNsPerItem);
+    const int threads = threadsFor(double(list.size()) * kBookkeepingNsPerItem);
     WorkerPool::shared().forEachSlice(list.size(), PreviewPass::kMinItemsPerSlice, [&](qsizetype begin, qsizetype end) {
         std::vector<FolderRun> runs;
         for (qsizetype i = begin; i < end; ++i) {
@@ -134,7 +147,7 @@ std::vector<unsigned char> sharedDestinations(const FileList &list, const std::v
     std::vector<unsigned char> shared(count, 0);
     // Several threads only where a slice of buckets holds enough items.
     const qsizetype minBuckets = qsizetype(kBuckets) * 8 * PreviewPass::kMinItemsPerSlice / std::max<qsizetype>(count, 1);
-    const int threads = threadsFor(count, kBookkeepingNsPerItem);
+    const int threads = threadsFor(double(count) * kBookkeepingNsPerItem);
     WorkerPool::shared().forEachSlice(qsizetype(kBuckets), std::max<qsizetype>(minBuckets, 1), [&](qsizetype first, qsizetype last) {
         for (qsizetype b = first; b < last; ++b) {
             const auto begin = byHash.begin() + qsizetype(starts[b]), end = byHash.begin() + qsizetype(starts[b + 1]);
@@ -196,9 +209,14 @@ QString PreviewPass::applyRules(const QString &name, const File &file, const Fil
     return current;
 }
 
-void PreviewPass::setMinWorkPerThread(std::chrono::nanoseconds work)
+void PreviewPass::setMinWorkForThreads(std::chrono::nanoseconds work)
 {
-    minWorkPerThreadNs.store(work.count(), std::memory_order_relaxed);
+    minWorkForThreadsNs.store(work.count(), std::memory_order_relaxed);
+}
+
+void PreviewPass::setClockForTesting(std::chrono::nanoseconds (*now)())
+{
+    passClock.store(now ? now : steadyNow, std::memory_order_relaxed);
 }
 
 qint64 PreviewPass::run(FileList &files, const RuleList &rules, const std::atomic<bool> *cancel)
@@ -287,24 +305,42 @@ qint64 PreviewPass::run(FileList &files, const RuleList &rules, const QString &r
             file.setLastRuleResults(std::move(results));
         }
     };
-    // The first items on this thread, each timed: the rest go to the pool
-    // only when they take long enough to pay for waking its threads. The
-    // median leaves out what a first item costs once (a folder listed).
-    const qsizetype timed = std::min(count, kTimedItems);
-    std::vector<qint64> times;
-    times.reserve(size_t(timed));
-    for (qsizetype i = 0; i < timed; ++i) {
-        const auto started = std::chrono::steady_clock::now();
-        applyToItems(i, i + 1);
-        times.push_back(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                            std::chrono::steady_clock::now() - started).count());
+    // The calling thread applies the rules to a few items at a time, timing
+    // each group, for as long as what is left of the list would not pay for
+    // waking the pool's threads; the estimate is revised after every group,
+    // so that costly items further down still reach every thread.
+    const auto now = passClock.load(std::memory_order_relaxed);
+    const int threads = pool.threadCount();
+    const qint64 minWork = minWorkForThreadsNs.load(std::memory_order_relaxed);
+    std::array<double, kProbesPerEstimate> recent{};
+    size_t probes = 0;
+    qsizetype done = 0;
+    if (threads < 2) {
+        applyToItems(0, count);
+        done = count;
     }
-    std::nth_element(times.begin(), times.begin() + timed / 2, times.end());
-    const double nsPerItem = double(times[size_t(timed / 2)]);
-    const qsizetype rest = count - timed;
-    pool.forEachSlice(rest, kMinItemsPerSlice, [&](qsizetype begin, qsizetype end) {
-        applyToItems(timed + begin, timed + end);
-    }, threadsFor(rest, nsPerItem));
+    while (done < count && !cancelled()) {
+        if (probes >= recent.size() || minWork <= 0) {
+            std::array<double, kProbesPerEstimate> sorted = recent;
+            std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+            const double nsPerItem = sorted[sorted.size() / 2];
+            const qsizetype rest = count - done;
+            if (double(rest) * nsPerItem >= double(minWork)) {
+                const qsizetype minSlice = std::clamp<qsizetype>(
+                    qsizetype(kMinWorkPerSliceNs / std::max(nsPerItem, 1.0)), 1, kMinItemsPerSlice);
+                const qsizetype first = done;
+                pool.forEachSlice(rest, minSlice, [&](qsizetype begin, qsizetype end) {
+                    applyToItems(first + begin, first + end);
+                }, threads);
+                break;
+            }
+        }
+        const qsizetype end = std::min(count, done + kItemsPerProbe);
+        const std::chrono::nanoseconds started = now();
+        applyToItems(done, end);
+        recent[probes++ % recent.size()] = double((now() - started).count()) / double(end - done);
+        done = end;
+    }
     for (const RenamingRulePtr &rule : enabledRules) {
         rule->finishPass();
         rule->setPassCancelFlag(nullptr);
@@ -329,7 +365,7 @@ qint64 PreviewPass::run(FileList &files, const RuleList &rules, const QString &r
                 ++skipped;
         }
         errors.fetch_add(skipped, std::memory_order_relaxed);
-    }, threadsFor(count, kBookkeepingNsPerItem));
+    }, threadsFor(double(count) * kBookkeepingNsPerItem));
 
     if (std::find(gone.begin(), gone.end(), 1) != gone.end()) {
         FileList kept;

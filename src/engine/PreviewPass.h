@@ -20,14 +20,17 @@ class PreviewPass
 {
 public:
     static inline const QString kEmptyName = QStringLiteral("<Empty>");
-    // Items per slice when the rules are applied on several threads; a
-    // shorter list stays on the calling thread.
+    // Items per slice when a pass works on several threads; slices of costly
+    // items hold fewer.
     static constexpr qsizetype kMinItemsPerSlice = 128;
 
-    // Work (estimated from the first items) that each further thread must
-    // get before a pass uses it; 0 uses every thread the pool allows.
-    static constexpr std::chrono::milliseconds kMinWorkPerThread{4};
-    static void setMinWorkPerThread(std::chrono::nanoseconds work);
+    // Work that the rest of the list must hold (estimated from the items done
+    // so far) before a pass shares it with every thread the pool allows;
+    // less stays on the calling thread. 0 shares every list.
+    static constexpr std::chrono::milliseconds kMinWorkForThreads{4};
+    static void setMinWorkForThreads(std::chrono::nanoseconds work);
+    // The clock the pass times its items by; nullptr restores the steady clock.
+    static void setClockForTesting(std::chrono::nanoseconds (*now)());
 
     // A set `cancel` flag stops the pass early: the items it did not finish
     // keep what they had, nothing is removed, and the answer is 0. The flag

@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <set>
@@ -202,8 +204,8 @@ struct PassOutcome
 class ThreadsAtAnySize
 {
 public:
-    ThreadsAtAnySize() { PreviewPass::setMinWorkPerThread(std::chrono::nanoseconds(0)); }
-    ~ThreadsAtAnySize() { PreviewPass::setMinWorkPerThread(PreviewPass::kMinWorkPerThread); }
+    ThreadsAtAnySize() { PreviewPass::setMinWorkForThreads(std::chrono::nanoseconds(0)); }
+    ~ThreadsAtAnySize() { PreviewPass::setMinWorkForThreads(PreviewPass::kMinWorkForThreads); }
     ThreadsAtAnySize(const ThreadsAtAnySize &) = delete;
     ThreadsAtAnySize &operator=(const ThreadsAtAnySize &) = delete;
 };
@@ -328,4 +330,93 @@ TEST(PreviewPassThreads, ShortWorkStaysOnTheCallingThreadLongWorkIsShared)
     EXPECT_EQ(threadsOfPass(300, std::chrono::microseconds(0)), std::set<std::thread::id>{std::this_thread::get_id()});
     // 400 items of 100 us each: 40 ms of work.
     EXPECT_GT(threadsOfPass(400, std::chrono::microseconds(100)).size(), 1u);
+}
+
+namespace {
+
+// The pass's clock, advanced only by what the test's rules say an item costs,
+// so that the pass's estimate of its work does not hang on the machine.
+std::atomic<qint64> virtualNs{0};
+
+class VirtualClock
+{
+public:
+    VirtualClock()
+    {
+        PreviewPass::setClockForTesting([] { return std::chrono::nanoseconds(virtualNs.load()); });
+    }
+    ~VirtualClock() { PreviewPass::setClockForTesting(nullptr); }
+    VirtualClock(const VirtualClock &) = delete;
+    VirtualClock &operator=(const VirtualClock &) = delete;
+
+    static void spend(std::chrono::nanoseconds work) { virtualNs.fetch_add(work.count()); }
+};
+
+FileList numberedFiles(TempTree &tree, int count)
+{
+    FileList files;
+    for (int i = 0; i < count; ++i)
+        files.append(File::fromPath(tree.file(QStringLiteral("f%1.txt").arg(i)), false));
+    return files;
+}
+
+} // namespace
+
+TEST(PreviewPassThreads, ShortListsOfCheapItemsStayOnTheCallingThread)
+{
+    VirtualClock clock;
+    ThreadLimit limit(8);
+    TempTree tree;
+    for (int items : {64, 256, 1000}) {
+        const FileList listed = numberedFiles(tree, items);
+        std::mutex mutex;
+        std::set<std::thread::id> seen;
+        auto cheap = std::make_shared<FunctionRule>([&](const QString &name, const File &, const FileList &) {
+            // About what five text rules cost an item.
+            VirtualClock::spend(std::chrono::microseconds(1));
+            std::lock_guard<std::mutex> lock(mutex);
+            seen.insert(std::this_thread::get_id());
+            return name + u'x';
+        });
+        FileList files = listed;
+        PreviewPass::run(files, RuleList{cheap}, kDash);
+        EXPECT_EQ(seen, std::set<std::thread::id>{std::this_thread::get_id()}) << items << " items";
+        EXPECT_EQ(files.last()->lastRuleResults().last(), QStringLiteral("f%1x.txt").arg(items - 1));
+    }
+}
+
+TEST(PreviewPassThreads, CostlyItemsAfterCheapOnesAreSharedWithThePool)
+{
+    // 600 cheap items, then 600 that cost 100 us each: the first items
+    // alone hold too little work for a second thread.
+    constexpr int kCheap = 600, kCostly = 600;
+    VirtualClock clock;
+    ThreadLimit limit(4);
+    TempTree tree;
+    FileList files = numberedFiles(tree, kCheap + kCostly);
+    const std::thread::id caller = std::this_thread::get_id();
+    std::mutex mutex;
+    std::condition_variable helped;
+    std::set<std::thread::id> seen;
+    int costlyOnCaller = 0;
+    bool costlyElsewhere = false, gaveUp = false;
+    auto rule = std::make_shared<FunctionRule>([&](const QString &name, const File &, const FileList &) {
+        const bool costly = name.sliced(1).toInt() >= kCheap;
+        VirtualClock::spend(costly ? std::chrono::microseconds(100) : std::chrono::microseconds(1));
+        std::unique_lock<std::mutex> lock(mutex);
+        seen.insert(std::this_thread::get_id());
+        if (costly && std::this_thread::get_id() != caller) {
+            costlyElsewhere = true;
+            helped.notify_all();
+        }
+        // Well after the pass has seen what these items cost, the calling
+        // thread waits for a pool thread to take some of them.
+        if (costly && std::this_thread::get_id() == caller && ++costlyOnCaller == 100 && !gaveUp)
+            gaveUp = !helped.wait_for(lock, std::chrono::seconds(30), [&] { return costlyElsewhere; });
+        return name + u'x';
+    });
+    PreviewPass::run(files, RuleList{rule}, kDash);
+    EXPECT_FALSE(gaveUp) << "no pool thread took a costly item";
+    EXPECT_GT(seen.size(), 1u);
+    EXPECT_EQ(files.last()->lastRuleResults().last(), QStringLiteral("f%1x.txt").arg(kCheap + kCostly - 1));
 }
