@@ -198,12 +198,26 @@ qint64 RenamingRule::integerValue(const QVariant &value)
     }
 }
 
+namespace {
+
+// The attributed text a variant holds, read in place: rules read their
+// options for every item on several threads, and a copy would count the
+// shared text's references from all of them.
+const AttributedString *heldAttributedString(const QVariant &value)
+{
+    if (value.metaType() != QMetaType::fromType<AttributedString>())
+        return nullptr;
+    return static_cast<const AttributedString *>(value.constData());
+}
+
+} // namespace
+
 QString RenamingRule::textValue(const QVariant &value)
 {
     if (value.typeId() == QMetaType::QString)
         return value.toString();
-    if (value.metaType() == QMetaType::fromType<AttributedString>())
-        return value.value<AttributedString>().string();
+    if (const AttributedString *a = heldAttributedString(value))
+        return a->string();
     return QStringLiteral("");
 }
 
@@ -243,10 +257,8 @@ QString RenamingRule::parseAttrStringWithTokens(const AttributedString &text, co
 
 QString RenamingRule::parseAttrStringWithTokens(const QVariant &text, const File &file)
 {
-    if (text.metaType() == QMetaType::fromType<AttributedString>()) {
-        const AttributedString a = text.value<AttributedString>();
-        return tokens::parseAttrStringWithTokens(&a, file);
-    }
+    if (const AttributedString *a = heldAttributedString(text))
+        return tokens::parseAttrStringWithTokens(a, file);
     if (text.typeId() == QMetaType::QString) {
         const AttributedString a(text.toString());
         return tokens::parseAttrStringWithTokens(&a, file);
