@@ -1,7 +1,7 @@
 #include "engine/rules/RenamingRuleRegEx.h"
 #include "support/RuleCases.h"
+#include "support/HangGuard.h"
 
-#include <QElapsedTimer>
 #include <QFont>
 
 #include <gtest/gtest.h>
@@ -72,10 +72,8 @@ TEST(RegExRuleKind, CatastrophicBacktrackingTimesOutAndLeavesTheName)
     for (const auto &[pattern, shortResult] : cases) {
         RenamingRuleRegEx rule;
         setOptions(rule, regex(pattern, u"y"));
-        QElapsedTimer timer;
-        timer.start();
+        const quillon::testing::HangGuard guard;   // the name left whole shows the time-out
         EXPECT_EQ(applied(rule, name), name) << QString::fromUtf16(pattern).toStdString();
-        EXPECT_LT(timer.elapsed(), 30000);   // hang guard only: the name left whole shows the time-out
         // A short name with the same rule still works.
         EXPECT_EQ(applied(rule, u"-x-"_qs), QString::fromUtf16(shortResult));
     }

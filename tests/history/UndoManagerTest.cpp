@@ -1,11 +1,11 @@
 #include "history/TestVfs.h"
 #include "history/UndoManager.h"
+#include "support/HangGuard.h"
 #include "util/KVFileUtil.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -219,8 +219,7 @@ TEST_F(UndoManagerTest, BatchUnderAnotherWritersLockWaitsOnlyOnce)
     const auto add = [&](int i, qint64 epoch) {
         return store.addRecordWithOldFilename(QStringLiteral("/o%1").arg(i), QStringLiteral("/n%1").arg(i), epoch, false);
     };
-    QElapsedTimer timer;
-    timer.start();
+    const quillon::testing::HangGuard guard;
     int lost = 0;
     for (int i = 0; i < kRows; ++i)
         lost += add(i, 100) ? 0 : 1;
@@ -229,7 +228,6 @@ TEST_F(UndoManagerTest, BatchUnderAnotherWritersLockWaitsOnlyOnce)
     ASSERT_EQ(exec("COMMIT"), SQLITE_OK);
     EXPECT_TRUE(add(kRows, 100));
     EXPECT_TRUE(add(kRows + 1, 100));
-    EXPECT_LT(timer.elapsed(), 30000);
 
     // The next batch waits for a lock that is released while it waits.
     ASSERT_EQ(exec("BEGIN IMMEDIATE"), SQLITE_OK);

@@ -2,6 +2,7 @@
 
 #include "platform/DateFormat.h"
 #include "platform/UserDefaults.h"
+#include "support/HangGuard.h"
 #include "support/ScopedLocale.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,6 @@
 #include <QTest>
 #include <QTimeZone>
 #include <QTimer>
-#include <QElapsedTimer>
 #include <QToolButton>
 
 #include <memory>
@@ -248,10 +248,8 @@ TEST_F(PreferencesWindowTest, ClosingEndsTheModalRun)
         openDateMenu();
         controller->window()->close();
     });
-    QElapsedTimer hangGuard;
-    hangGuard.start();
+    const quillon::testing::HangGuard guard;
     controller->runModal();
-    EXPECT_LT(hangGuard.elapsed(), 30000);
     EXPECT_TRUE(wasModal);
     EXPECT_FALSE(controller->window()->isVisible());
     ASSERT_TRUE(controller->shownDateFormatMenu());

@@ -1,10 +1,10 @@
 #include "util/KVNetwork.h"
 
 #include "LocalHttpServer.h"
+#include "support/HangGuard.h"
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QRegularExpression>
 
 using namespace quillon;
@@ -93,10 +93,8 @@ TEST(KVNetworkTest, RefusedAndSilentServersGiveAnErrorOnly)
     EXPECT_FALSE(refused.isSuccess());
 
     LocalHttpServer silent(200, "", true);
-    QElapsedTimer clock;
-    clock.start();
+    const quillon::testing::HangGuard guard;   // the error text shows the time-out
     const KVNetworkResult late = KVNetwork().syncPostUrl(silent.url("/x"), QByteArray("d"), "f", kFields, 0.3);
-    EXPECT_LT(clock.elapsed(), 30000);   // hang guard only: the error text shows the time-out
     EXPECT_FALSE(late.response.has_value());
     EXPECT_FALSE(late.data.has_value());
     EXPECT_EQ(late.errorString, QString("The request timed out."));
