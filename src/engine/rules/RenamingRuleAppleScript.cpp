@@ -99,6 +99,7 @@ void RenamingRuleAppleScript::prepareForPass(const FileList &)
 {
     budgetFailures_.store(0, std::memory_order_relaxed);
     passCpuNs_.store(0, std::memory_order_relaxed);
+    passLimitOutcome_.failure = passLimitFailure();
     std::lock_guard<std::mutex> lock(statusMutex_);
     inPass_.store(true, std::memory_order_relaxed);
     lastRunIndex_ = -1;
@@ -156,9 +157,7 @@ QString RenamingRuleAppleScript::applyRuleWithString(const QString &name, const 
         return name;
     const bool inPass = inPass_.load(std::memory_order_relaxed);
     if (inPass && passTimeIsUp()) {
-        applescript::ScriptOutcome notRun;
-        notRun.failure = passLimitFailure();
-        recordRun(indexOfFile(files, &file), notRun);
+        recordRun(indexOfFile(files, &file), passLimitOutcome_);
         return name;
     }
     applescript::ScriptLimits limits = limits_;
@@ -171,7 +170,7 @@ QString RenamingRuleAppleScript::applyRuleWithString(const QString &name, const 
         return name;
     if (!outcome.succeeded && isBudgetFailure(outcome.failure.number)) {
         if (inPass && outcome.failure.number == -1712 && passTimeIsUp()) {
-            applescript::ScriptFailure stopped = passLimitFailure();
+            applescript::ScriptFailure stopped = passLimitOutcome_.failure;
             stopped.rangeStart = outcome.failure.rangeStart;
             stopped.rangeLength = outcome.failure.rangeLength;
             outcome.failure = stopped;

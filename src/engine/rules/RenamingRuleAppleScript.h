@@ -68,6 +68,8 @@ private:
     applescript::ScriptLimits limits_;
     std::atomic<int> budgetFailures_{0};
     std::atomic<std::int64_t> passCpuNs_{0};   // CPU time the runs of this pass used together
+    // What the items left answer once the pass's time is up; made when the pass starts.
+    applescript::ScriptOutcome passLimitOutcome_;
     std::atomic<bool> inPass_{false};
     // Guards the three status options and the indices below while a pass
     // runs the script on several threads.
