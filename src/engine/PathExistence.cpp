@@ -3,13 +3,17 @@
 #include <QFile>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <linux/fs.h>
 #include <linux/magic.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <memory>
 #include <vector>
 
 namespace quillon {
@@ -196,23 +200,40 @@ public:
         if (path_.contains(QChar(u'\0')))
             return;
         const QByteArray encoded = QFile::encodeName(path_.isEmpty() ? QStringLiteral(".") : path_);
-        DIR *dir = ::opendir(encoded.constData());
-        if (!dir)
+        const int fd = ::open(encoded.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
             return;
-        if (fileSystemIgnoresCase(::dirfd(dir))) {
-            ::closedir(dir);
+        if (fileSystemIgnoresCase(fd)) {
+            ::close(fd);
             return;
         }
         std::vector<quint64> keys;
         keys.reserve(names_);
         QByteArray probe; // a name to look for in the other letter case
-        while (dirent *entry = ::readdir(dir)) {
-            const bool needsStat = entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN;
-            keys.push_back(hashOfEntry(entry->d_name) | (needsStat ? 1 : 0));
-            if (probe.isEmpty() && entry->d_type != DT_LNK && hasAsciiLetter(entry->d_name))
-                probe = entry->d_name;
+        // Entries read many at a time: each read costs more than the entries it answers.
+        constexpr size_t kBufferSize = 64 * 1024;
+        const std::unique_ptr<char[]> buffer(new char[kBufferSize]);
+        for (;;) {
+            const ssize_t got = ::getdents64(fd, buffer.get(), kBufferSize);
+            if (got == 0)
+                break;
+            if (got < 0) {
+                if (errno == EINTR)
+                    continue;
+                // A listing cut short would call present names gone: a stat answers instead.
+                ::close(fd);
+                return;
+            }
+            for (ssize_t at = 0; at < got;) {
+                const auto *entry = reinterpret_cast<const dirent64 *>(buffer.get() + at);
+                at += entry->d_reclen;
+                const bool needsStat = entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN;
+                keys.push_back(hashOfEntry(entry->d_name) | (needsStat ? 1 : 0));
+                if (probe.isEmpty() && entry->d_type != DT_LNK && hasAsciiLetter(entry->d_name))
+                    probe = entry->d_name;
+            }
         }
-        ::closedir(dir);
+        ::close(fd);
         quint64 capacity = 16;
         while (capacity < keys.size() * 2)
             capacity *= 2;

@@ -25,8 +25,12 @@ namespace {
 // threads: on a short list the calling thread is done before woken threads
 // would start.
 std::atomic<qint64> minWorkForThreadsNs{std::chrono::nanoseconds(PreviewPass::kMinWorkForThreads).count()};
-// What the folder runs, the duplicate test and the count cost per item.
-constexpr double kBookkeepingNsPerItem = 100;
+// What a pass costs an item before any rule: its share of the folder's
+// listing, its existence tests, its destination, the folder runs, the
+// duplicate test and the count (about 550 ns on one core at 10,000 items).
+// On a list that holds enough of it the pool starts at once: one thread
+// lists the folder while the others ask the disk.
+constexpr double kPassNsPerItem = 500;
 // Items the calling thread applies the rules to between two looks at the clock.
 constexpr qsizetype kItemsPerProbe = 8;
 // The cost per item is the median of the last few probes, so that one slow
@@ -90,7 +94,7 @@ std::vector<FolderRun> folderRuns(const FileList &list)
 {
     std::vector<std::vector<FolderRun>> perSlice;
     std::mutex mutex;
-    const int threads = threadsFor(double(list.size()) * kBookkeepingNsPerItem);
+    const int threads = threadsFor(double(list.size()) * kPassNsPerItem);
     WorkerPool::shared().forEachSlice(list.size(), PreviewPass::kMinItemsPerSlice, [&](qsizetype begin, qsizetype end) {
         std::vector<FolderRun> runs;
         for (qsizetype i = begin; i < end; ++i) {
@@ -147,7 +151,7 @@ std::vector<unsigned char> sharedDestinations(const FileList &list, const std::v
     std::vector<unsigned char> shared(count, 0);
     // Several threads only where a slice of buckets holds enough items.
     const qsizetype minBuckets = qsizetype(kBuckets) * 8 * PreviewPass::kMinItemsPerSlice / std::max<qsizetype>(count, 1);
-    const int threads = threadsFor(double(count) * kBookkeepingNsPerItem);
+    const int threads = threadsFor(double(count) * kPassNsPerItem);
     WorkerPool::shared().forEachSlice(qsizetype(kBuckets), std::max<qsizetype>(minBuckets, 1), [&](qsizetype first, qsizetype last) {
         for (qsizetype b = first; b < last; ++b) {
             const auto begin = byHash.begin() + qsizetype(starts[b]), end = byHash.begin() + qsizetype(starts[b + 1]);
@@ -308,7 +312,8 @@ qint64 PreviewPass::run(FileList &files, const RuleList &rules, const QString &r
     // The calling thread applies the rules to a few items at a time, timing
     // each group, for as long as what is left of the list would not pay for
     // waking the pool's threads; the estimate is revised after every group,
-    // so that costly items further down still reach every thread.
+    // so that costly items further down still reach every thread. A list
+    // long enough to pay for them without any rule goes to the pool at once.
     const auto now = passClock.load(std::memory_order_relaxed);
     const int threads = pool.threadCount();
     const qint64 minWork = minWorkForThreadsNs.load(std::memory_order_relaxed);
@@ -319,13 +324,14 @@ qint64 PreviewPass::run(FileList &files, const RuleList &rules, const QString &r
         applyToItems(0, count);
         done = count;
     }
+    const bool longList = threadsFor(double(count) * kPassNsPerItem) > 1;
     while (done < count && !cancelled()) {
-        if (probes >= recent.size() || minWork <= 0) {
+        if (probes >= recent.size() || longList) {
             std::array<double, kProbesPerEstimate> sorted = recent;
             std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
             const double nsPerItem = sorted[sorted.size() / 2];
             const qsizetype rest = count - done;
-            if (double(rest) * nsPerItem >= double(minWork)) {
+            if (longList || double(rest) * nsPerItem >= double(minWork)) {
                 const qsizetype minSlice = std::clamp<qsizetype>(
                     qsizetype(kMinWorkPerSliceNs / std::max(nsPerItem, 1.0)), 1, kMinItemsPerSlice);
                 const qsizetype first = done;
@@ -365,7 +371,7 @@ qint64 PreviewPass::run(FileList &files, const RuleList &rules, const QString &r
                 ++skipped;
         }
         errors.fetch_add(skipped, std::memory_order_relaxed);
-    }, threadsFor(double(count) * kBookkeepingNsPerItem));
+    }, threadsFor(double(count) * kPassNsPerItem));
 
     if (std::find(gone.begin(), gone.end(), 1) != gone.end()) {
         FileList kept;

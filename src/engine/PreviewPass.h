@@ -25,8 +25,9 @@ public:
     static constexpr qsizetype kMinItemsPerSlice = 128;
 
     // Work that the rest of the list must hold (estimated from the items done
-    // so far) before a pass shares it with every thread the pool allows;
-    // less stays on the calling thread. 0 shares every list.
+    // so far, or from its length alone on a long list) before a pass shares
+    // it with every thread the pool allows; less stays on the calling
+    // thread. 0 shares every list.
     static constexpr std::chrono::milliseconds kMinWorkForThreads{4};
     static void setMinWorkForThreads(std::chrono::nanoseconds work);
     // The clock the pass times its items by; nullptr restores the steady clock.

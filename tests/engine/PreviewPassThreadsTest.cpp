@@ -420,3 +420,36 @@ TEST(PreviewPassThreads, CostlyItemsAfterCheapOnesAreSharedWithThePool)
     EXPECT_GT(seen.size(), 1u);
     EXPECT_EQ(files.last()->lastRuleResults().last(), QStringLiteral("f%1x.txt").arg(kCheap + kCostly - 1));
 }
+
+TEST(PreviewPassThreads, LongListsAreSharedHoweverCheapTheirItems)
+{
+    // Items that cost nothing by the pass's clock: only the length of the
+    // list can send them to the pool, where one thread lists the folder
+    // while the others ask the disk.
+    constexpr int kItems = 10000;
+    VirtualClock clock;
+    ThreadLimit limit(4);
+    TempTree tree;
+    FileList files = numberedFiles(tree, kItems);
+    const std::thread::id caller = std::this_thread::get_id();
+    std::mutex mutex;
+    std::condition_variable helped;
+    bool elsewhere = false, gaveUp = false;
+    int onCaller = 0;
+    auto rule = std::make_shared<FunctionRule>([&](const QString &name, const File &, const FileList &) {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (std::this_thread::get_id() != caller) {
+            elsewhere = true;
+            helped.notify_all();
+        } else if (++onCaller == 10 && !gaveUp) {
+            // The calling thread waits for a pool thread to take some items.
+            gaveUp = !helped.wait_for(lock, std::chrono::seconds(30), [&] { return elsewhere; });
+        }
+        return name + u'x';
+    });
+    PreviewPass::run(files, RuleList{rule}, kDash);
+    EXPECT_FALSE(gaveUp) << "no pool thread took an item";
+    ASSERT_EQ(files.size(), kItems);
+    for (int i : {0, kItems / 2, kItems - 1})
+        EXPECT_EQ(files[i]->lastRuleResults().last(), QStringLiteral("f%1x.txt").arg(i));
+}

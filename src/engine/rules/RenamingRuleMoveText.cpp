@@ -1,5 +1,7 @@
 #include "engine/rules/RenamingRuleMoveText.h"
 
+#include <QVarLengthArray>
+
 #include "platform/Regex.h"
 
 #include <limits>
@@ -203,9 +205,17 @@ void RenamingRuleMoveText::prepareForPass(const FileList &)
 
 QString RenamingRuleMoveText::applyRuleWithString(const QString &name, const File &, const FileList &)
 {
+    // The pieces first, so that the text is allocated once.
+    QVarLengthArray<QStringView, 8> pieces;
+    qsizetype size = 0;
+    for (const Range &range : parsedRanges()) {
+        pieces.append(range.pieceOf(name));
+        size += pieces.back().size();
+    }
     QString out;
-    for (const Range &range : parsedRanges())
-        out.append(range.pieceOf(name));
+    out.reserve(size);
+    for (QStringView piece : pieces)
+        out.append(piece);
     return out;
 }
 
