@@ -27,9 +27,9 @@ namespace {
 std::atomic<qint64> minWorkForThreadsNs{std::chrono::nanoseconds(PreviewPass::kMinWorkForThreads).count()};
 // What a pass costs an item before any rule: its share of the folder's
 // listing, its existence tests, its destination, the folder runs, the
-// duplicate test and the count (about 550 ns on one core at 10,000 items).
-// On a list that holds enough of it the pool starts at once: one thread
-// lists the folder while the others ask the disk.
+// duplicate test and the count (500-900 ns on one core at 10,000 items).
+// A list that holds kMinWorkForThreads of it (8,000 items) goes to the pool
+// at once: one thread lists the folder while the others ask the disk.
 constexpr double kPassNsPerItem = 500;
 // Items the calling thread applies the rules to between two looks at the clock.
 constexpr qsizetype kItemsPerProbe = 8;
