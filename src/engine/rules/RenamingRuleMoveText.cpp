@@ -1,8 +1,8 @@
 #include "engine/rules/RenamingRuleMoveText.h"
 
-#include <QVarLengthArray>
-
 #include "platform/Regex.h"
+
+#include <QVarLengthArray>
 
 #include <limits>
 #include <memory>
@@ -213,7 +213,8 @@ QString RenamingRuleMoveText::applyRuleWithString(const QString &name, const Fil
         size += pieces.back().size();
     }
     QString out;
-    out.reserve(size);
+    if (size > 0)
+        out.reserve(size);
     for (QStringView piece : pieces)
         out.append(piece);
     return out;
