@@ -29,7 +29,7 @@ std::atomic<qint64> minWorkForThreadsNs{std::chrono::nanoseconds(PreviewPass::kM
 // listing, its existence tests, its destination, the folder runs, the
 // duplicate test and the count (500-900 ns on one core at 10,000 items).
 // A list that holds kMinWorkForThreads of it (8,000 items) goes to the pool
-// at once: one thread lists the folder while the others ask the disk.
+// at once.
 constexpr double kPassNsPerItem = 500;
 // Items the calling thread applies the rules to between two looks at the clock.
 constexpr qsizetype kItemsPerProbe = 8;
@@ -88,13 +88,12 @@ struct FolderRun
     QString path;
 };
 
-// The runs of the list, found on several threads; each item gets its list
+// The runs of the list, found on `threads` threads; each item gets its list
 // index hint on the way.
-std::vector<FolderRun> folderRuns(const FileList &list)
+std::vector<FolderRun> folderRuns(const FileList &list, int threads)
 {
     std::vector<std::vector<FolderRun>> perSlice;
     std::mutex mutex;
-    const int threads = threadsFor(double(list.size()) * kPassNsPerItem);
     WorkerPool::shared().forEachSlice(list.size(), PreviewPass::kMinItemsPerSlice, [&](qsizetype begin, qsizetype end) {
         std::vector<FolderRun> runs;
         for (qsizetype i = begin; i < end; ++i) {
@@ -127,9 +126,10 @@ std::vector<FolderRun> folderRuns(const FileList &list)
 
 // Marks the items whose destination another item shares: the items are put
 // into buckets by the hash of their destination, and each bucket is sorted
-// and compared within runs of equal hashes, several buckets at once.
+// and compared within runs of equal hashes, several buckets at once on up to
+// `threads` threads.
 std::vector<unsigned char> sharedDestinations(const FileList &list, const std::vector<unsigned char> &gone,
-                                              const std::vector<size_t> &hashes)
+                                              const std::vector<size_t> &hashes, int threads)
 {
     constexpr int kBucketBits = 8;
     constexpr size_t kBuckets = size_t(1) << kBucketBits;
@@ -151,7 +151,6 @@ std::vector<unsigned char> sharedDestinations(const FileList &list, const std::v
     std::vector<unsigned char> shared(count, 0);
     // Several threads only where a slice of buckets holds enough items.
     const qsizetype minBuckets = qsizetype(kBuckets) * 8 * PreviewPass::kMinItemsPerSlice / std::max<qsizetype>(count, 1);
-    const int threads = threadsFor(double(count) * kPassNsPerItem);
     WorkerPool::shared().forEachSlice(qsizetype(kBuckets), std::max<qsizetype>(minBuckets, 1), [&](qsizetype first, qsizetype last) {
         for (qsizetype b = first; b < last; ++b) {
             const auto begin = byHash.begin() + qsizetype(starts[b]), end = byHash.begin() + qsizetype(starts[b + 1]);
@@ -249,11 +248,15 @@ qint64 PreviewPass::run(FileList &files, const RuleList &rules, const QString &r
     const FileList &list = files;
     const qsizetype count = list.size();
     WorkerPool &pool = WorkerPool::shared();
+    // Threads for what the pass does for every item whatever its rules (the
+    // folder runs, the duplicate test, the count); a list long enough to
+    // pay for them this way shares its rules with the pool too.
+    const int listThreads = threadsFor(double(count) * kPassNsPerItem);
 
     // Folders first, so that a folder many items share is listed once.
     std::vector<PathExistence::Folder *> folders(count);
     PathExistence existence;
-    for (const FolderRun &run : folderRuns(list)) {
+    for (const FolderRun &run : folderRuns(list, listThreads)) {
         PathExistence::Folder *folder = existence.folder(run.path);
         std::fill(folders.begin() + run.begin, folders.begin() + run.end, folder);
         // Each item tests its own path and its destination there.
@@ -312,40 +315,41 @@ qint64 PreviewPass::run(FileList &files, const RuleList &rules, const QString &r
     // The calling thread applies the rules to a few items at a time, timing
     // each group, for as long as what is left of the list would not pay for
     // waking the pool's threads; the estimate is revised after every group,
-    // so that costly items further down still reach every thread. A list
-    // long enough to pay for them without any rule goes to the pool at once.
+    // so that costly items further down still reach every thread. A long
+    // list goes to the pool at once: one thread lists the folder while the
+    // others ask the disk.
     const auto now = passClock.load(std::memory_order_relaxed);
     const int threads = pool.threadCount();
     const qint64 minWork = minWorkForThreadsNs.load(std::memory_order_relaxed);
-    std::array<double, kProbesPerEstimate> recent{};
-    size_t probes = 0;
-    qsizetype done = 0;
+    auto shareFrom = [&](qsizetype first, qsizetype minSlice) {
+        pool.forEachSlice(count - first, minSlice, [&](qsizetype begin, qsizetype end) {
+            applyToItems(first + begin, first + end);
+        }, threads);
+    };
     if (threads < 2) {
         applyToItems(0, count);
-        done = count;
-    }
-    const bool longList = threadsFor(double(count) * kPassNsPerItem) > 1;
-    while (done < count && !cancelled()) {
-        if (probes >= recent.size() || longList) {
-            std::array<double, kProbesPerEstimate> sorted = recent;
-            std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
-            const double nsPerItem = sorted[sorted.size() / 2];
-            const qsizetype rest = count - done;
-            if (longList || double(rest) * nsPerItem >= double(minWork)) {
-                const qsizetype minSlice = std::clamp<qsizetype>(
-                    qsizetype(kMinWorkPerSliceNs / std::max(nsPerItem, 1.0)), 1, kMinItemsPerSlice);
-                const qsizetype first = done;
-                pool.forEachSlice(rest, minSlice, [&](qsizetype begin, qsizetype end) {
-                    applyToItems(first + begin, first + end);
-                }, threads);
-                break;
+    } else if (listThreads > 1) {
+        shareFrom(0, kMinItemsPerSlice);
+    } else {
+        std::array<double, kProbesPerEstimate> recent{};
+        size_t probes = 0;
+        for (qsizetype done = 0; done < count && !cancelled();) {
+            if (probes >= recent.size()) {
+                std::array<double, kProbesPerEstimate> sorted = recent;
+                std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+                const double nsPerItem = sorted[sorted.size() / 2];
+                if (double(count - done) * nsPerItem >= double(minWork)) {
+                    shareFrom(done, std::clamp<qsizetype>(qsizetype(kMinWorkPerSliceNs / std::max(nsPerItem, 1.0)), 1,
+                                                          kMinItemsPerSlice));
+                    break;
+                }
             }
+            const qsizetype end = std::min(count, done + kItemsPerProbe);
+            const std::chrono::nanoseconds started = now();
+            applyToItems(done, end);
+            recent[probes++ % recent.size()] = double((now() - started).count()) / double(end - done);
+            done = end;
         }
-        const qsizetype end = std::min(count, done + kItemsPerProbe);
-        const std::chrono::nanoseconds started = now();
-        applyToItems(done, end);
-        recent[probes++ % recent.size()] = double((now() - started).count()) / double(end - done);
-        done = end;
     }
     for (const RenamingRulePtr &rule : enabledRules) {
         rule->finishPass();
@@ -356,7 +360,7 @@ qint64 PreviewPass::run(FileList &files, const RuleList &rules, const QString &r
 
     // Destinations shared by two or more items, compared exactly (the same
     // folder and the same name).
-    const std::vector<unsigned char> shared = sharedDestinations(list, gone, destinationHashes);
+    const std::vector<unsigned char> shared = sharedDestinations(list, gone, destinationHashes, listThreads);
     std::atomic<qint64> errors{0};
     pool.forEachSlice(count, kMinItemsPerSlice, [&](qsizetype begin, qsizetype end) {
         qint64 skipped = 0;
@@ -371,7 +375,7 @@ qint64 PreviewPass::run(FileList &files, const RuleList &rules, const QString &r
                 ++skipped;
         }
         errors.fetch_add(skipped, std::memory_order_relaxed);
-    }, threadsFor(double(count) * kPassNsPerItem));
+    }, listThreads);
 
     if (std::find(gone.begin(), gone.end(), 1) != gone.end()) {
         FileList kept;

@@ -248,8 +248,7 @@ void FilesTableViewController::renameAll()
 {
     if (isBatchRunning() || filesListOwnedByWorker_)
         return;
-    if (delegate_)
-        delegate_->willReadPreviewResults();
+    // Also runs a pass still owed (the rule list flushes on this notice).
     postNotification(notifications::kUserInteractionDisabled);
     filesListOwnedByWorker_ = true;
     renameFilesOrFoldersCancelFlag_ = false;

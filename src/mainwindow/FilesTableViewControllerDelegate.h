@@ -13,8 +13,9 @@ public:
     virtual void didUpdateFilesList() = 0;
     // One item was selected.
     virtual void didSelectFile(const FilePtr &file) = 0;
-    // The list is about to use what the last pass wrote (a rename batch, a
-    // sort by new name): a pass still owed runs first.
+    // The list is about to sort by what the last pass wrote: a pass still
+    // owed runs first. (A rename batch is announced by the notice that
+    // turns user interaction off, which does the same.)
     virtual void willReadPreviewResults() {}
 };
 

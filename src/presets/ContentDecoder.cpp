@@ -60,6 +60,7 @@ bool ContentDecoder::start(QByteArrayView firstBytes)
         return false;
     }
     stream_ = std::move(stream);
+    out_.resize(kPieceBytes);
     return true;
 }
 
@@ -85,7 +86,6 @@ bool ContentDecoder::feed(QByteArrayView data, const Sink &sink)
         if (!start(data))
             return false;
     }
-    QByteArray out(kPieceBytes, Qt::Uninitialized);
     z_stream &z = stream_->z;
     while (!data.isEmpty()) {
         const QByteArrayView slice = data.first(std::min(data.size(), kMaxFeedBytes));
@@ -103,11 +103,11 @@ bool ContentDecoder::feed(QByteArrayView data, const Sink &sink)
                 }
                 ended_ = false;
             }
-            z.next_out = reinterpret_cast<Bytef *>(out.data());
-            z.avail_out = uInt(out.size());
+            z.next_out = reinterpret_cast<Bytef *>(out_.data());
+            z.avail_out = uInt(out_.size());
             const int status = inflate(&z, Z_NO_FLUSH);
-            const qsizetype produced = out.size() - qsizetype(z.avail_out);
-            if (produced > 0 && !sink(QByteArrayView(out.constData(), produced)))
+            const qsizetype produced = out_.size() - qsizetype(z.avail_out);
+            if (produced > 0 && !sink(QByteArrayView(out_.constData(), produced)))
                 return false;
             if (status == Z_STREAM_END) {
                 ended_ = true;

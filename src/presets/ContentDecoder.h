@@ -41,6 +41,7 @@ private:
     Kind kind_;
     std::unique_ptr<Stream> stream_;
     QByteArray head_; // the first byte of deflate data, until the second comes
+    QByteArray out_;  // inflated bytes on their way to the sink
     bool ended_ = false;
     QString error_;
 };

@@ -234,8 +234,7 @@ bool ZipFromUrlToTemp::closeOutput()
 
 void ZipFromUrlToTemp::discardOutput()
 {
-    if (output_ >= 0)
-        fileCalls_.close(std::exchange(output_, -1));
+    (void)closeOutput();
 }
 
 void ZipFromUrlToTemp::downloadDidFinish()
@@ -310,7 +309,6 @@ void ZipFromUrlToTemp::downloadDidFinish()
 
 void ZipFromUrlToTemp::downloadDidFail(const QString &message)
 {
-    discardOutput();
     clearContents();
     report(false, {}, message);
 }

@@ -75,8 +75,9 @@ bool RowControlOutlines::eventFilter(QObject *watched, QEvent *event)
 
 void RowControlOutlines::paintOutline(QWidget *control) const
 {
-    QStyleOption option;
+    QStyleOptionButton option;
     option.initFrom(control);
+    const Shape shape = shapeOf(control);
     const bool focused = option.state & QStyle::State_HasFocus;
     // Where the style shows the focus, its highlight stays.
     const bool keyboardFocus = focused && (option.state & QStyle::State_KeyboardFocusChange);
@@ -89,16 +90,14 @@ void RowControlOutlines::paintOutline(QWidget *control) const
     const auto inside = [](const QRect &rect, qreal dy = 0) {
         return QRectF(rect).adjusted(0.5, 0.5 + dy, -0.5, -0.5 - dy);
     };
-    switch (shapeOf(control)) {
+    switch (shape) {
     case Shape::Box:
     case Shape::Circle: {
         if (keyboardFocus)
             return;
-        const bool box = shapeOf(control) == Shape::Box;
-        QStyleOptionButton button;
-        button.initFrom(control);
+        const bool box = shape == Shape::Box;
         const QRect indicator = control->style()->subElementRect(
-            box ? QStyle::SE_CheckBoxIndicator : QStyle::SE_RadioButtonIndicator, &button, control);
+            box ? QStyle::SE_CheckBoxIndicator : QStyle::SE_RadioButtonIndicator, &option, control);
         if (box)
             painter.drawRect(inside(indicator));
         else

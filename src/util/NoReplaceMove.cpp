@@ -54,7 +54,7 @@ int moveFolderWithoutFlag(int fromDir, const char *from, int toDir, const char *
     // Held open, the placeholder keeps its inode number: nothing made in
     // its place can pass for it.
     const int fd = calls.open(toDir, to, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0);
-    const UniqueFd pin(fd >= 0 ? fd : -1);
+    const UniqueFd pin(fd);
     int openError = 0;
     struct stat pinned;
     if (!pin.isValid())

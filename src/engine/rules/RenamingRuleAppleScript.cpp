@@ -100,6 +100,7 @@ void RenamingRuleAppleScript::prepareForPass(const FileList &)
     budgetFailures_.store(0, std::memory_order_relaxed);
     passCpuNs_.store(0, std::memory_order_relaxed);
     passLimitOutcome_.failure = passLimitFailure();
+    passLimitDescription_ = passLimitOutcome_.failure.description();
     std::lock_guard<std::mutex> lock(statusMutex_);
     inPass_.store(true, std::memory_order_relaxed);
     lastRunIndex_ = -1;
@@ -128,21 +129,23 @@ applescript::ScriptFailure RenamingRuleAppleScript::passLimitFailure() const
     return failure;
 }
 
-void RenamingRuleAppleScript::recordRun(qsizetype index, const applescript::ScriptOutcome &outcome)
+void RenamingRuleAppleScript::recordRun(qsizetype index, const applescript::ScriptOutcome &outcome,
+                                        const QString *description)
 {
+    auto failureText = [&] { return description ? *description : outcome.failure.description(); };
     std::lock_guard<std::mutex> lock(statusMutex_);
     // In a pass the items run on several threads in any order; the status
     // is that of the last item in list order, as when they run one by one.
     if (inPass_.load(std::memory_order_relaxed)) {
         if (!outcome.succeeded && index >= lastFailureIndex_) {
             lastFailureIndex_ = index;
-            setOptionAt(LastErrorString, outcome.failure.description());
+            setOptionAt(LastErrorString, failureText());
         }
         if (index < lastRunIndex_)
             return;
         lastRunIndex_ = index;
     } else if (!outcome.succeeded) {
-        setOptionAt(LastErrorString, outcome.failure.description());
+        setOptionAt(LastErrorString, failureText());
     }
     const qint64 status = outcome.succeeded ? 0 : 1;
     if (lastErrorStatus() != status) {
@@ -157,7 +160,7 @@ QString RenamingRuleAppleScript::applyRuleWithString(const QString &name, const 
         return name;
     const bool inPass = inPass_.load(std::memory_order_relaxed);
     if (inPass && passTimeIsUp()) {
-        recordRun(indexOfFile(files, &file), passLimitOutcome_);
+        recordRun(indexOfFile(files, &file), passLimitOutcome_, &passLimitDescription_);
         return name;
     }
     applescript::ScriptLimits limits = limits_;
@@ -170,10 +173,8 @@ QString RenamingRuleAppleScript::applyRuleWithString(const QString &name, const 
         return name;
     if (!outcome.succeeded && isBudgetFailure(outcome.failure.number)) {
         if (inPass && outcome.failure.number == -1712 && passTimeIsUp()) {
-            applescript::ScriptFailure stopped = passLimitOutcome_.failure;
-            stopped.rangeStart = outcome.failure.rangeStart;
-            stopped.rangeLength = outcome.failure.rangeLength;
-            outcome.failure = stopped;
+            // The run's own place in the script, with the pass's message.
+            outcome.failure.message = outcome.failure.briefMessage = passLimitOutcome_.failure.message;
         } else {
             budgetFailures_.fetch_add(1, std::memory_order_relaxed);
         }

@@ -60,8 +60,9 @@ public:
     void setScriptLimits(const applescript::ScriptLimits &limits) { limits_ = limits; }
 
 private:
-    // Writes the status of one run; safe on several threads at once.
-    void recordRun(qsizetype index, const applescript::ScriptOutcome &outcome);
+    // Writes the status of one run; safe on several threads at once. A
+    // failed run's text is `description` when given, else made from it.
+    void recordRun(qsizetype index, const applescript::ScriptOutcome &outcome, const QString *description = nullptr);
     bool passTimeIsUp() const;
     applescript::ScriptFailure passLimitFailure() const;
 
@@ -70,6 +71,7 @@ private:
     std::atomic<std::int64_t> passCpuNs_{0};   // CPU time the runs of this pass used together
     // What the items left answer once the pass's time is up; made when the pass starts.
     applescript::ScriptOutcome passLimitOutcome_;
+    QString passLimitDescription_;
     std::atomic<bool> inPass_{false};
     // Guards the three status options and the indices below while a pass
     // runs the script on several threads.

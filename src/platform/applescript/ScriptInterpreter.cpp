@@ -144,7 +144,7 @@ void Interpreter::checkBudgets(int pos, int len)
         fatal(errCancelled, QStringLiteral("The script was stopped: its run was cancelled."), pos, len);
     const std::int64_t now = clockNs(CLOCK_THREAD_CPUTIME_ID);
     if (cpuStartNs_ < 0)
-        cpuStartNs_ = now - (clockNs(CLOCK_MONOTONIC) - startNs_);
+        sharedFromNs_ = cpuStartNs_ = now - (clockNs(CLOCK_MONOTONIC) - startNs_);
     if (limits_.sharedCpuNs && addSharedCpu(now))
         fatal(errTooManySteps,
               QStringLiteral("The script was stopped: the runs that share its CPU time used %1 seconds together.")
@@ -160,10 +160,8 @@ void Interpreter::checkBudgets(int pos, int len)
 
 bool Interpreter::addSharedCpu(std::int64_t now)
 {
-    if (sharedFromNs_ < 0)
-        sharedFromNs_ = cpuStartNs_;
-    const std::int64_t total =
-        limits_.sharedCpuNs->fetch_add(now - sharedFromNs_, std::memory_order_relaxed) + (now - sharedFromNs_);
+    const std::int64_t used = now - sharedFromNs_;
+    const std::int64_t total = limits_.sharedCpuNs->fetch_add(used, std::memory_order_relaxed) + used;
     sharedFromNs_ = now;
     return total > std::int64_t(limits_.maxSharedCpuTime.count()) * 1000000;
 }

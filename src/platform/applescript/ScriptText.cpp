@@ -323,14 +323,23 @@ Span sourceSpan(const Folded &hay, qsizetype k, qsizetype foldedLength)
     return {start, hay.endOf(k + foldedLength - 1) - start};
 }
 
-qsizetype foldedFind(const Folded &hay, QStringView foldedNeedle, qsizetype from, qsizetype &length, Budget &budget)
+// The first match of a folded needle at or after index `k` of the folded
+// text: its index there (-1 when none), and in `found` its source range.
+qsizetype foldedMatch(const Folded &hay, QStringView foldedNeedle, qsizetype k, Span &found, Budget &budget)
 {
     if (foldedNeedle.isEmpty())
         return -1;
-    const qsizetype k = indexIn(hay.text, foldedNeedle, foldedIndex(hay, from), Qt::CaseSensitive, budget);
-    if (k < 0)
+    const qsizetype at = indexIn(hay.text, foldedNeedle, k, Qt::CaseSensitive, budget);
+    if (at >= 0)
+        found = sourceSpan(hay, at, foldedNeedle.size());
+    return at;
+}
+
+qsizetype foldedFind(const Folded &hay, QStringView foldedNeedle, qsizetype from, qsizetype &length, Budget &budget)
+{
+    Span found;
+    if (foldedMatch(hay, foldedNeedle, foldedIndex(hay, from), found, budget) < 0)
         return -1;
-    const Span found = sourceSpan(hay, k, foldedNeedle.size());
     length = found.length;
     return found.start;
 }
@@ -488,16 +497,10 @@ std::vector<Span> textItems(QStringView s, const QStringList &delimiters, std::u
                     m.key = m.start;
                     m.length = delims[k].size();
                 } else {
-                    const QStringView needle = foldedDelims[size_t(k)].text;
-                    const qsizetype at = needle.isEmpty() ? -1 : indexIn(hay.text, needle, from, Qt::CaseSensitive, budget);
-                    m.key = at;
-                    if (at >= 0) {
-                        const Span found = sourceSpan(hay, at, needle.size());
-                        m.start = found.start;
-                        m.length = found.length;
-                    } else {
-                        m.start = -1;
-                    }
+                    Span found;
+                    m.key = foldedMatch(hay, foldedDelims[size_t(k)].text, from, found, budget);
+                    m.start = m.key < 0 ? -1 : found.start;
+                    m.length = found.length;
                 }
                 if (m.start < 0)
                     m.key = kNoneLeft;

@@ -50,11 +50,6 @@ private:
     qsizetype due_ = kWorkPerCheck;
 };
 
-// A budget that never stops anything.
-class Unbounded final : public Budget
-{
-};
-
 // Boundaries of the grapheme clusters: 0, ..., s.size() (one more entry than
 // there are characters).
 // The operations below that run over a whole text report to `budget`.

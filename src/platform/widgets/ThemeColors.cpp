@@ -20,6 +20,11 @@ double relativeLuminance(const QColor &c)
     return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
 }
 
+double contrastOfLuminances(double la, double lb)
+{
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 // Above the 3:1 asked of outlines, so that the softened edge pixels of a
 // round indicator stay above it too.
 constexpr double kOutlineContrast = 3.6;
@@ -52,20 +57,21 @@ QColor ThemeColors::rowFrame(const QPalette &palette)
 
 double ThemeColors::contrast(const QColor &a, const QColor &b)
 {
-    const double la = relativeLuminance(a), lb = relativeLuminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    return contrastOfLuminances(relativeLuminance(a), relativeLuminance(b));
 }
 
 QColor ThemeColors::controlOutline(const QPalette &palette, const QColor &background)
 {
     const QColor text = palette.color(QPalette::WindowText);
-    if (contrast(text, background) <= kOutlineContrast)
+    const double lb = relativeLuminance(background);
+    const auto contrastWithBackground = [lb](const QColor &c) { return contrastOfLuminances(relativeLuminance(c), lb); };
+    if (contrastWithBackground(text) <= kOutlineContrast)
         return text;
     // The contrast grows steadily on the way to the text: halve the step.
     qreal low = 0, high = 1;
     for (int i = 0; i < 12; ++i) {
         const qreal amount = (low + high) / 2;
-        if (contrast(mixed(background, text, amount), background) < kOutlineContrast)
+        if (contrastWithBackground(mixed(background, text, amount)) < kOutlineContrast)
             low = amount;
         else
             high = amount;
