@@ -299,41 +299,6 @@ TEST(PreviewPassThreads, ScriptStatusIsThatOfTheLastItemInListOrder)
 
 namespace {
 
-// The threads a pass applied its rule on, for items that take `perItem`.
-std::set<std::thread::id> threadsOfPass(int items, std::chrono::microseconds perItem)
-{
-    TempTree tree;
-    FileList files;
-    for (int i = 0; i < items; ++i)
-        files.append(File::fromPath(tree.file(QStringLiteral("f%1.txt").arg(i)), false));
-    std::mutex mutex;
-    std::set<std::thread::id> seen;
-    auto record = std::make_shared<FunctionRule>([&](const QString &name, const File &, const FileList &) {
-        const auto until = std::chrono::steady_clock::now() + perItem;
-        while (std::chrono::steady_clock::now() < until) {
-        }
-        std::lock_guard<std::mutex> lock(mutex);
-        seen.insert(std::this_thread::get_id());
-        return name + u'x';
-    });
-    ThreadLimit limit(4);
-    PreviewPass::run(files, RuleList{record}, kDash);
-    return seen;
-}
-
-} // namespace
-
-TEST(PreviewPassThreads, ShortWorkStaysOnTheCallingThreadLongWorkIsShared)
-{
-    // Quick items, enough for several slices: waking threads would cost
-    // more than they save.
-    EXPECT_EQ(threadsOfPass(300, std::chrono::microseconds(0)), std::set<std::thread::id>{std::this_thread::get_id()});
-    // 400 items of 100 us each: 40 ms of work.
-    EXPECT_GT(threadsOfPass(400, std::chrono::microseconds(100)).size(), 1u);
-}
-
-namespace {
-
 // The pass's clock, advanced only by what the test's rules say an item costs,
 // so that the pass's estimate of its work does not hang on the machine.
 std::atomic<qint64> virtualNs{0};
@@ -361,6 +326,51 @@ FileList numberedFiles(TempTree &tree, int count)
 }
 
 } // namespace
+
+namespace {
+
+// The threads a pass applied its rule on, for items that cost `perItem` by
+// the pass's clock. When they cost anything, the calling thread waits (up to
+// 30 s) for a pool thread to take one, so that a loaded machine cannot let
+// it finish the list alone.
+std::set<std::thread::id> threadsOfPass(int items, std::chrono::microseconds perItem)
+{
+    VirtualClock clock;
+    ThreadLimit limit(4);
+    TempTree tree;
+    FileList files = numberedFiles(tree, items);
+    const std::thread::id caller = std::this_thread::get_id();
+    std::mutex mutex;
+    std::condition_variable helped;
+    std::set<std::thread::id> seen;
+    bool gaveUp = false;
+    int onCaller = 0;
+    auto record = std::make_shared<FunctionRule>([&](const QString &name, const File &, const FileList &) {
+        VirtualClock::spend(perItem);
+        std::unique_lock<std::mutex> lock(mutex);
+        seen.insert(std::this_thread::get_id());
+        if (std::this_thread::get_id() != caller)
+            helped.notify_all();
+        else if (perItem.count() > 0 && ++onCaller == 100 && !gaveUp)
+            gaveUp = !helped.wait_for(lock, std::chrono::seconds(30), [&] { return seen.size() > 1; });
+        return name + u'x';
+    });
+    PreviewPass::run(files, RuleList{record}, kDash);
+    EXPECT_FALSE(gaveUp) << "no pool thread took an item";
+    EXPECT_EQ(files.last()->lastRuleResults().last(), QStringLiteral("f%1x.txt").arg(items - 1));
+    return seen;
+}
+
+} // namespace
+
+TEST(PreviewPassThreads, ShortWorkStaysOnTheCallingThreadLongWorkIsShared)
+{
+    // Quick items, enough for several slices: waking threads would cost
+    // more than they save.
+    EXPECT_EQ(threadsOfPass(300, std::chrono::microseconds(0)), std::set<std::thread::id>{std::this_thread::get_id()});
+    // 400 items of 100 us each: 40 ms of work.
+    EXPECT_GT(threadsOfPass(400, std::chrono::microseconds(100)).size(), 1u);
+}
 
 TEST(PreviewPassThreads, ShortListsOfCheapItemsStayOnTheCallingThread)
 {
