@@ -6,8 +6,10 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QStyleOption>
+#include <QTextEdit>
 
 namespace quillon {
 
@@ -51,6 +53,17 @@ bool isTextField(const QWidget *widget)
 {
     return qobject_cast<const QAbstractScrollArea *>(widget) && !qobject_cast<const QAbstractItemView *>(widget)
         && !qobject_cast<const QScrollArea *>(widget);
+}
+
+// A text field the user types into; a read-only document view is no field
+// that takes a ring.
+bool isEditable(const QWidget *widget)
+{
+    if (const auto *edit = qobject_cast<const QTextEdit *>(widget))
+        return !edit->isReadOnly();
+    if (const auto *edit = qobject_cast<const QPlainTextEdit *>(widget))
+        return !edit->isReadOnly();
+    return true;
 }
 
 bool showsKeyboardFocus(const QStyleOption *option)
@@ -111,7 +124,10 @@ bool ControlOutlineStyle::overFusion() const
 void ControlOutlineStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
                                         const QWidget *widget) const
 {
-    if (!option || !painter || !overFusion()) {
+    const bool outlined = element == PE_IndicatorCheckBox || element == PE_IndicatorRadioButton
+        || element == PE_IndicatorItemViewItemCheck || element == PE_FrameLineEdit
+        || (element == PE_Frame && isTextField(widget));
+    if (!outlined || !option || !painter || !overFusion()) {
         QProxyStyle::drawPrimitive(element, option, painter, widget);
         return;
     }
@@ -123,7 +139,7 @@ void ControlOutlineStyle::drawPrimitive(PrimitiveElement element, const QStyleOp
         if (!drawingItemCheck_ && !showsKeyboardFocus(option))
             strokeOutline(painter, element == PE_IndicatorCheckBox ? Shape::Box : Shape::Circle,
                           strokeInside(option->rect), option->palette, backdropFrom(widget, option->palette));
-        return;
+        break;
     case PE_IndicatorItemViewItemCheck: {
         drawingItemCheck_ = true;
         QProxyStyle::drawPrimitive(element, option, painter, widget);
@@ -132,30 +148,25 @@ void ControlOutlineStyle::drawPrimitive(PrimitiveElement element, const QStyleOp
         const QColor backdrop =
             item ? backdropUnderItem(*item, this, widget) : option->palette.color(QPalette::Base);
         strokeOutline(painter, Shape::Box, strokeInside(option->rect), option->palette, backdrop);
-        return;
+        break;
     }
     case PE_FrameLineEdit:
         QProxyStyle::drawPrimitive(element, option, painter, widget);
         if (!(option->state & State_HasFocus))
             strokeOutline(painter, Shape::Field, strokeInside(option->rect), option->palette,
                           backdropUnderField(widget, option->palette));
-        return;
-    case PE_Frame:
-        if (!isTextField(widget))
-            break;
-        if (option->state & State_HasFocus) {
+        break;
+    default:
+        if ((option->state & State_HasFocus) && isEditable(widget)) {
             // A focused text field shows the ring a focused line edit shows.
             QProxyStyle::drawPrimitive(PE_FrameLineEdit, option, painter, widget);
-            return;
+            break;
         }
         QProxyStyle::drawPrimitive(element, option, painter, widget);
         strokeOutline(painter, Shape::Frame, strokeInside(option->rect), option->palette,
                       backdropUnderField(widget, option->palette));
-        return;
-    default:
         break;
     }
-    QProxyStyle::drawPrimitive(element, option, painter, widget);
 }
 
 void ControlOutlineStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex *option,
