@@ -3,7 +3,6 @@
 #include "mainwindow/JNTextView.h"
 #include "platform/widgets/ThemeColors.h"
 #include "rulelist/MetaTokenMenu.h"
-#include "rulelist/RowControlOutlines.h"
 #include "rulelist/RuleOptionBinder.h"
 #include "util/widgets/CutTextToolTips.h"
 
@@ -217,24 +216,17 @@ QSize RuleTableCellView::minimumSizeHint() const
     return {d_->header->minimumSizeHint().width(), kCollapsedHeight};
 }
 
-QColor RuleTableCellView::rowFill() const
+QColor RuleTableCellView::controlBackdrop() const
 {
     return d_->disclosureBtn->isEnabled() ? ThemeColors::viewBackground(palette())
                                           : ThemeColors::disabledFill(palette());
-}
-
-bool RuleTableCellView::event(QEvent *event)
-{
-    if (event->type() == QEvent::Polish)
-        RowControlOutlines::installOnControlsOf(d_->editorArea, [this] { return rowFill(); });
-    return QWidget::event(event);
 }
 
 void RuleTableCellView::paintEvent(QPaintEvent *event)
 {
     if (!d_->disclosureBtn->isEnabled()) {
         QPainter painter(this);
-        painter.fillRect(event->rect(), rowFill());
+        painter.fillRect(event->rect(), controlBackdrop());
     }
     QWidget::paintEvent(event);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/RenamingRule.h"
+#include "platform/widgets/ControlBackdrop.h"
 #include "rulelist/MetaMenuItem.h"
 #include "rulelist/PopMetaMenuMode.h"
 
@@ -22,7 +23,7 @@ class RuleOptionBinder;
 // name, result label, delete button) above the kind's controls. The view is
 // laid out at its expanded height; the table's row height shows the header
 // alone (25) or the whole editor.
-class RuleTableCellView : public QWidget
+class RuleTableCellView : public QWidget, public ControlBackdrop
 {
     Q_OBJECT
 
@@ -87,22 +88,20 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    // What lies under the controls: the table's row colour, or the grey fill.
+    QColor controlBackdrop() const override;
+
 Q_SIGNALS:
     void disclosureBtnClicked(quillon::RuleTableCellView *view);
     void deleteRuleBtnClicked(quillon::RuleTableCellView *view);
 
 protected:
-    // Once polished, the kind has built its controls: their outlines are then
-    // made to stand out from the row.
-    bool event(QEvent *event) override;
     // A row whose disclosure button is disabled is drawn on a grey fill.
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // What lies under the controls: the table's row colour, or the grey fill.
-    QColor rowFill() const;
     void showDisclosureState();
     void layoutParts();
 

@@ -354,7 +354,12 @@ bool TokenField::eventFilter(QObject *watched, QEvent *event)
             // A click into the text goes on typing there.
             setSelectedIndexes({});
             break;
+        case QEvent::FocusIn:
+            // The frame shows whether the field has the focus.
+            update();
+            break;
         case QEvent::FocusOut:
+            update();
             if (static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
                 finishEditing();
             break;

@@ -1,9 +1,11 @@
 #include "RulesAreaFixture.h"
 
 #include "engine/RuleRegistry.h"
+#include "history/UndoManager.h"
 #include "history/widgets/RenamingLogWindowController.h"
 #include "history/widgets/UndoManagerWindowController.h"
 #include "mainwindow/PreferencesWindowController.h"
+#include "platform/widgets/ControlOutlineStyle.h"
 #include "presets/widgets/AddNewPresetWindowController.h"
 #include "presets/widgets/PresetsManagerWindowController.h"
 #include "rulelist/ResponsiveNSStepperTableView.h"
@@ -18,17 +20,24 @@
 #include <QComboBox>
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QStyleOptionButton>
+#include <QTableView>
+#include <QTemporaryDir>
 #include <QTextEdit>
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -79,6 +88,36 @@ QPalette gtkAdwaitaDarkPalette()
         p.setColor(QPalette::Active, r.role, QColor(QLatin1String(r.active)));
         p.setColor(QPalette::Inactive, r.role, QColor(QLatin1String(r.active)));
         p.setColor(QPalette::Disabled, r.role, QColor(QLatin1String(r.disabled)));
+    }
+    return p;
+}
+
+// qt6ct's "darker" colour scheme (/usr/share/qt6ct/colors/darker.conf, qt6ct
+// 0.8 on Debian 12), which is what QApplication::palette() reads under
+// QT_QPA_PLATFORMTHEME=qt6ct with that scheme; its inactive group equals the
+// active one.
+QPalette qt6ctDarkerPalette()
+{
+    // In QPalette::ColorRole order, WindowText to PlaceholderText.
+    static const char *const active[] = {
+        "#ffffff", "#424245", "#979797", "#5e5c5b", "#302f2e", "#4a4947", "#ffffff",
+        "#ffffff", "#ffffff", "#3d3d3d", "#222020", "#e7e4e0", "#12608a", "#f9f9f9",
+        "#0986d3", "#a70b06", "#5c5b5a", "#ffffff", "#3f3f36", "#ffffff", "#80ffffff",
+    };
+    static const char *const disabled[] = {
+        "#808080", "#424245", "#979797", "#5e5c5b", "#302f2e", "#4a4947", "#808080",
+        "#ffffff", "#808080", "#3d3d3d", "#222020", "#e7e4e0", "#12608a", "#808080",
+        "#0986d3", "#a70b06", "#5c5b5a", "#ffffff", "#3f3f36", "#ffffff", "#80ffffff",
+    };
+    static_assert(std::size(active) == QPalette::NColorRoles && std::size(disabled) == QPalette::NColorRoles);
+    QPalette p;
+    for (int role = 0; role < QPalette::NColorRoles; ++role) {
+        const auto r = QPalette::ColorRole(role);
+        if (r == QPalette::NoRole)
+            continue;
+        p.setColor(QPalette::Active, r, QColor(QLatin1String(active[role])));
+        p.setColor(QPalette::Inactive, r, QColor(QLatin1String(active[role])));
+        p.setColor(QPalette::Disabled, r, QColor(QLatin1String(disabled[role])));
     }
     return p;
 }
@@ -227,54 +266,151 @@ QRect shownPart(QWidget *w, QWidget *root)
     return shown;
 }
 
-// Every enabled field (line edit, editable pop-up, number field, text and
-// token field) and every check box and radio indicator of the rule rows in
-// root has an outline of at least 3:1 against what lies around it, on all
-// four sides.
-void expectOutlined(QWidget *root, const std::string &where)
+// A control's edge that must stand out: the indicator of a check box or
+// radio button, or the whole of a framed field; in the control's coordinates.
+struct Edge
+{
+    QWidget *control;
+    QRect rect;
+};
+
+QRect indicatorOf(QAbstractButton *button)
+{
+    QStyleOptionButton option;
+    option.initFrom(button);
+    const bool radio = qobject_cast<QRadioButton *>(button);
+    return button->style()->subElementRect(radio ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator,
+                                           &option, button);
+}
+
+// Every check box and radio indicator and every framed field (line edit,
+// editable pop-up, number field, text and token field) inside scope.
+std::vector<Edge> edgesIn(QWidget *scope)
+{
+    std::vector<Edge> edges;
+    for (QWidget *w : scope->findChildren<QWidget *>()) {
+        if (auto *button = qobject_cast<QAbstractButton *>(w)) {
+            if (qobject_cast<QRadioButton *>(button) || qobject_cast<QCheckBox *>(button))
+                edges.push_back({button, indicatorOf(button)});
+        } else if (auto *edit = qobject_cast<QLineEdit *>(w); edit && edit->hasFrame()) {
+            edges.push_back({edit, edit->rect()});
+        } else if (auto *popUp = qobject_cast<QComboBox *>(w); popUp && popUp->isEditable()) {
+            edges.push_back({popUp, popUp->rect()});
+        } else if (auto *number = qobject_cast<QAbstractSpinBox *>(w); number && number->hasFrame()) {
+            edges.push_back({number, number->rect()});
+        } else if (auto *area = qobject_cast<QAbstractScrollArea *>(w);
+                   area && area->frameWidth() > 0 && !qobject_cast<QAbstractItemView *>(area)) {
+            edges.push_back({area, area->rect()});
+        }
+    }
+    return edges;
+}
+
+// Every enabled edge of `edges` that shows whole in root, without the focus,
+// has an outline of at least 3:1 against what lies around it, on all four
+// sides. Answers how many were measured.
+int expectOutlined(QWidget *root, const std::vector<Edge> &edges, const std::string &where)
 {
     const QImage shot = root->grab().toImage();
-    ASSERT_FALSE(shot.isNull());
+    EXPECT_FALSE(shot.isNull());
     const qreal scale = shot.devicePixelRatio();
     int checked = 0;
-    const auto check = [&](QWidget *w, const QRect &edge) {
-        // Only what shows whole; focus rings are the style's business.
+    for (const auto &[w, edge] : edges) {
+        // Only what shows whole; a focused control shows its ring instead.
         const QRect inRoot(w->mapTo(root, edge.topLeft()), edge.size());
         if (!w->isVisibleTo(root) || !w->isEnabled() || w->hasFocus() || edge.width() < 6 || edge.height() < 6
             || !shownPart(w, root).contains(inRoot))
-            return;
+            continue;
         const QRect rect(inRoot.topLeft() * scale, inRoot.size() * scale);
         if (!shot.rect().contains(rect.adjusted(-3, -3, 3, 3)))
-            return;
+            continue;
         ++checked;
         const QColor background = surroundingColour(shot, rect);
         EXPECT_GE(weakestSideContrast(shot, rect, background), 3.0)
             << where << ": " << w->metaObject()->className() << " " << w->objectName().toStdString() << " on "
             << background.name().toStdString();
-    };
-    for (RuleTableCellView *row : root->findChildren<RuleTableCellView *>()) {
-        for (QWidget *w : row->editorArea()->findChildren<QWidget *>()) {
-            if (auto *button = qobject_cast<QAbstractButton *>(w)) {
-                const bool radio = qobject_cast<QRadioButton *>(button);
-                if (!radio && !qobject_cast<QCheckBox *>(button))
-                    continue;
-                QStyleOptionButton option;
-                option.initFrom(button);
-                check(button, button->style()->subElementRect(
-                                  radio ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator, &option,
-                                  button));
-            } else if (auto *edit = qobject_cast<QLineEdit *>(w); edit && edit->hasFrame()) {
-                check(edit, edit->rect());
-            } else if (auto *popUp = qobject_cast<QComboBox *>(w); popUp && popUp->isEditable()) {
-                check(popUp, popUp->rect());
-            } else if (auto *number = qobject_cast<QAbstractSpinBox *>(w); number && number->hasFrame()) {
-                check(number, number->rect());
-            } else if (auto *area = qobject_cast<QAbstractScrollArea *>(w); area && area->frameWidth() > 0) {
-                check(area, area->rect());
-            }
-        }
     }
-    EXPECT_GT(checked, 0) << where << ": no control measured";
+    return checked;
+}
+
+// The controls of the rule rows in root.
+void expectOutlined(QWidget *root, const std::string &where)
+{
+    std::vector<Edge> edges;
+    for (RuleTableCellView *row : root->findChildren<RuleTableCellView *>()) {
+        const std::vector<Edge> more = edgesIn(row->editorArea());
+        edges.insert(edges.end(), more.begin(), more.end());
+    }
+    EXPECT_GT(expectOutlined(root, edges, where), 0) << where << ": no control measured";
+}
+
+// Whether a pixel belongs to a focus ring of the palette: near the
+// highlight's hue and clearly coloured, where outlines are grey.
+bool isRingPixel(const QColor &pixel, const QColor &highlight)
+{
+    if (pixel.hsvHue() < 0 || pixel.hsvSaturationF() < 0.35 || pixel.valueF() < 0.2)
+        return false;
+    const int apart = std::abs(pixel.hsvHue() - highlight.hsvHue());
+    return std::min(apart, 360 - apart) < 25;
+}
+
+// Each side of edge shows the focus ring in its two outermost lines of pixels.
+void expectFocusRing(QWidget *control, const QRect &edge, const std::string &where)
+{
+    ASSERT_TRUE(control->hasFocus()) << where;
+    const QImage shot = control->grab().toImage();
+    const qreal scale = shot.devicePixelRatio();
+    const QRect rect(edge.topLeft() * scale, edge.size() * scale);
+    const QRect bands[] = {
+        {rect.left(), rect.top(), 2, rect.height()},
+        {rect.right() - 1, rect.top(), 2, rect.height()},
+        {rect.left(), rect.top(), rect.width(), 2},
+        {rect.left(), rect.bottom() - 1, rect.width(), 2},
+    };
+    const QColor highlight = control->palette().color(QPalette::Highlight);
+    int sidesWithRing = 0;
+    for (const QRect &band : bands) {
+        bool ring = false;
+        for (int y = band.top(); y <= band.bottom() && !ring; ++y)
+            for (int x = band.left(); x <= band.right() && !ring; ++x)
+                ring = isRingPixel(shot.pixelColor(x, y), highlight);
+        sidesWithRing += ring;
+    }
+    EXPECT_EQ(sidesWithRing, 4) << where << ": " << control->metaObject()->className() << " "
+                                << control->objectName().toStdString();
+}
+
+// Focuses the control as the Tab key does, so that every kind shows its ring.
+void focusByKeyboard(QWidget *control)
+{
+    control->window()->activateWindow();
+    control->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+    control->setFocus(Qt::TabFocusReason);
+    QTest::qWait(10);
+}
+
+// A platform theme may put its own proxy over Fusion in place of the style,
+// as qt6ct does.
+QStyle *platformProxyOverFusion()
+{
+    return new QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+}
+
+// The themes the windows are checked under, with the fill of the rule rows.
+struct Theme
+{
+    const char *name;
+    QPalette palette;
+    QColor row;
+    bool proxied = false;
+};
+
+std::vector<Theme> themes()
+{
+    return {{"Fusion dark", darkPalette(), darkPalette().color(QPalette::Base)},
+            {"GTK Adwaita dark", gtkAdwaitaDarkPalette(), gtkAdwaitaDarkPalette().color(QPalette::Base)},
+            {"qt6ct darker", qt6ctDarkerPalette(), qt6ctDarkerPalette().color(QPalette::Base), true},
+            {"light", lightPalette(), QColor(Qt::white)}};
 }
 
 // Fusion with a dark palette for the whole application, put back afterwards.
@@ -283,18 +419,26 @@ class DarkThemeTest : public RulesAreaTest
 protected:
     void SetUp() override
     {
-        savedStyle = QApplication::style()->name();
         savedPalette = QApplication::palette();
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-        QApplication::setPalette(darkPalette());
+        useTheme(themes().front());
         RulesAreaTest::SetUp();
     }
 
     void TearDown() override
     {
         RulesAreaTest::TearDown();
-        QApplication::setStyle(QStyleFactory::create(savedStyle));
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
         QApplication::setPalette(savedPalette);
+    }
+
+    // The theme's style and palette for the whole application, as the
+    // program sets them up at launch.
+    static void useTheme(const Theme &theme)
+    {
+        QApplication::setStyle(theme.proxied ? platformProxyOverFusion()
+                                             : QStyleFactory::create(QStringLiteral("Fusion")));
+        ControlOutlineStyle::installOnApplication();
+        QApplication::setPalette(theme.palette);
     }
 
     QColor rowPixel(int row)
@@ -306,24 +450,18 @@ protected:
         return shot.pixelColor(QPoint(rect.left() + 2, rect.top() + 2) * shot.devicePixelRatio());
     }
 
-    QString savedStyle;
+    // Shows one expanded rule of the kind as the only row.
+    RuleTableCellView *showRule(const QString &kind)
+    {
+        RenamingRulePtr rule = RuleRegistry::shared().create(kind);
+        rule->setDisclosureBtnMode(true);
+        rules->setRules({rule});
+        QTest::qWait(10);
+        return window->findChild<RuleTableCellView *>();
+    }
+
     QPalette savedPalette;
 };
-
-// The themes the rule rows are checked under, with the fill of their rows.
-struct Theme
-{
-    const char *name;
-    QPalette palette;
-    QColor row;
-};
-
-std::vector<Theme> themes()
-{
-    return {{"Fusion dark", darkPalette(), darkPalette().color(QPalette::Base)},
-            {"GTK Adwaita dark", gtkAdwaitaDarkPalette(), gtkAdwaitaDarkPalette().color(QPalette::Base)},
-            {"light", lightPalette(), QColor(Qt::white)}};
-}
 
 TEST_F(DarkThemeTest, EveryRuleEditorIsReadableAndOutlinedUnderEachTheme)
 {
@@ -331,12 +469,9 @@ TEST_F(DarkThemeTest, EveryRuleEditorIsReadableAndOutlinedUnderEachTheme)
     window->resize(1100, 800);
     showWindow();
     for (const Theme &theme : themes()) {
-        QApplication::setPalette(theme.palette);
+        useTheme(theme);
         for (const QString &kind : RuleRegistry::shared().classNames()) {
-            RenamingRulePtr rule = RuleRegistry::shared().create(kind);
-            rule->setDisclosureBtnMode(true);
-            rules->setRules({rule});
-            QTest::qWait(10);
+            showRule(kind);
             // Move Text's range field shows its capsules once it holds a range.
             if (auto *add = window->findChild<QPushButton *>(QStringLiteral("moveTextAddTextRangeToTokenField")))
                 add->click();
@@ -361,6 +496,137 @@ TEST_F(DarkThemeTest, EveryRuleEditorIsReadableAndOutlinedUnderEachTheme)
     }
 }
 
+// Controls a row gains once it has been shown are outlined as its first ones.
+TEST_F(DarkThemeTest, ControlsMadeAfterARowIsShownAreOutlined)
+{
+    installRulesArea();
+    window->resize(1100, 800);
+    showWindow();
+    for (const Theme &theme : themes()) {
+        useTheme(theme);
+        RuleTableCellView *row = showRule(QStringLiteral("RenamingRuleFixSpaces"));
+        ASSERT_NE(row, nullptr);
+        auto *layout = qobject_cast<QBoxLayout *>(row->editorArea()->layout());
+        ASSERT_NE(layout, nullptr);
+        auto *added = new QWidget;
+        auto *line = new QHBoxLayout(added);
+        line->addWidget(new QCheckBox(QStringLiteral("Later")));
+        line->addWidget(new QRadioButton(QStringLiteral("Later too")));
+        line->addWidget(new QLineEdit(QStringLiteral("later")));
+        line->addWidget(new QSpinBox);
+        layout->insertWidget(0, added);
+        added->show();
+        area->rulesTableView()->setFocus();
+        QTest::qWait(10);
+        const std::string where = std::string(theme.name) + " added controls";
+        EXPECT_EQ(expectOutlined(window.get(), edgesIn(added), where), 4) << where;
+    }
+}
+
+// A focused field, number field, editable pop-up, check box or radio of a
+// rule row shows the style's focus ring over its outline, as the same control
+// in Preferences does; text and token fields show the ring of a line edit.
+TEST_F(DarkThemeTest, AFocusedControlShowsItsRingOnTop)
+{
+    installRulesArea();
+    window->resize(1100, 800);
+    showWindow();
+    PreferencesWindowController preferences;
+    QDialog *dialog = preferences.window();
+    ASSERT_NE(dialog, nullptr);
+    const std::pair<const char *, const char *> rowControls[] = {
+        {"RenamingRuleUserDlgInput", "userDlgInputTitle"},
+        {"RenamingRuleAddText", "addTextPlacePositionFromStart"},
+        {"RenamingRuleMoveText", "moveTextStartCharacterFrom"},
+        {"RenamingRuleAddText", "addTextInsertText"},
+        {"RenamingRuleConvertCase", "convertPreserveWordsTokens"},
+        {"RenamingRuleAddText", "addTextIgnoreFileExtensionCheckBox"},
+        {"RenamingRuleConvertCase", "convertCaseCamelCaseRadio"},
+    };
+    for (const Theme &theme : themes()) {
+        useTheme(theme);
+        for (const auto &[kind, name] : rowControls) {
+            const std::string where = std::string(theme.name) + " " + kind;
+            RuleTableCellView *row = showRule(QString::fromLatin1(kind));
+            ASSERT_NE(row, nullptr) << where;
+            auto *control = row->findChild<QWidget *>(QString::fromLatin1(name));
+            ASSERT_NE(control, nullptr) << where << " " << name;
+            focusByKeyboard(control);
+            auto *button = qobject_cast<QAbstractButton *>(control);
+            expectFocusRing(control, button ? indicatorOf(button) : control->rect(), where);
+        }
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog, 30000));
+        for (const char *name : {"dateFormatMetaDataTextField", "searchMediaMetaDataKnownTypesOnlyCheckBox"}) {
+            auto *control = dialog->findChild<QWidget *>(QString::fromLatin1(name));
+            ASSERT_NE(control, nullptr) << name;
+            focusByKeyboard(control);
+            auto *button = qobject_cast<QAbstractButton *>(control);
+            expectFocusRing(control, button ? indicatorOf(button) : control->rect(),
+                            std::string(theme.name) + " preferences");
+        }
+        dialog->hide();
+    }
+}
+
+// The check boxes and fields of Preferences, and the tick boxes of the
+// history table, ticked or not, on plain and alternate rows and on a
+// highlighted one, stand out from what lies under them.
+TEST_F(DarkThemeTest, PreferencesAndHistoryTicksAreOutlinedUnderEachTheme)
+{
+    PreferencesWindowController preferences;
+    QDialog *dialog = preferences.window();
+    ASSERT_NE(dialog, nullptr);
+
+    QTemporaryDir dbDir;
+    ASSERT_TRUE(dbDir.isValid());
+    UndoManager store;
+    ASSERT_TRUE(store.dbInit(dbDir.filePath(QStringLiteral("quillon.db"))));
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(store.addRecordWithOldFilename(tree.path() + QStringLiteral("/old%1.txt").arg(i),
+                                                   tree.path() + QStringLiteral("/new%1.txt").arg(i), 1000 + i / 2,
+                                                   false));
+    UndoManagerWindowController history(store);
+    history.resize(900, 400);
+    QTableView *table = history.tableView();
+    ASSERT_EQ(table->model()->rowCount(), 4);
+    history.selectLastRenamedFilesBtnClicked();
+    ASSERT_TRUE(history.undoRecords()[0]->isSelected());
+    ASSERT_FALSE(history.undoRecords()[3]->isSelected());
+    table->selectRow(2);
+
+    for (const Theme &theme : themes()) {
+        useTheme(theme);
+        const std::string where = std::string(theme.name) + " ";
+
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog, 30000));
+        dialog->findChild<QDialogButtonBox *>()->setFocus();
+        QTest::qWait(10);
+        const std::vector<Edge> preferenceEdges = edgesIn(dialog);
+        EXPECT_EQ(expectOutlined(dialog, preferenceEdges, where + "preferences"), 6) << where;
+        dialog->hide();
+
+        history.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&history, 30000));
+        history.findChild<QPushButton *>(QStringLiteral("reverseSelectedBtn"))->setFocus();
+        QTest::qWait(10);
+        std::vector<Edge> ticks;
+        for (int row = 0; row < 4; ++row) {
+            QStyleOptionViewItem option;
+            option.initFrom(table);
+            option.rect = table->visualRect(table->model()->index(row, 0));
+            option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+            option.text = table->model()->index(row, 0).data().toString();
+            const QRect indicator =
+                table->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, table);
+            ticks.push_back({table->viewport(), indicator});
+        }
+        EXPECT_EQ(expectOutlined(&history, ticks, where + "history ticks"), 4) << where;
+        history.hide();
+    }
+}
+
 TEST_F(DarkThemeTest, SecondaryWindowsAreReadable)
 {
     PreferencesWindowController preferences;
@@ -376,7 +642,7 @@ TEST_F(DarkThemeTest, SecondaryWindowsAreReadable)
         {"preferences", preferences.window()}, {"renaming log", &log}, {"rename history", &history},
         {"presets manager", &presets},         {"new preset", newPreset.get()},
     };
-    for (const QPalette &palette : {darkPalette(), gtkAdwaitaDarkPalette()}) {
+    for (const QPalette &palette : {darkPalette(), gtkAdwaitaDarkPalette(), qt6ctDarkerPalette()}) {
         QApplication::setPalette(palette);
         for (const auto &[name, dialog] : windows) {
             ASSERT_NE(dialog, nullptr) << name;

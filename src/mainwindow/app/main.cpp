@@ -1,6 +1,7 @@
 #include "mainwindow/AppDelegate.h"
 #include "mainwindow/FilesTableViewController.h"
 #include "mainwindow/MainWindow.h"
+#include "platform/widgets/ControlOutlineStyle.h"
 #include "rulelist/RulesArea.h"
 #include "util/KVBundle.h"
 
@@ -24,6 +25,8 @@ int main(int argc, char *argv[])
     QApplication::setDesktopFileName(QStringLiteral("quillon"));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("quillon"), QIcon(QStringLiteral(":/icons/app/quillon.svg"))));
     QApplication::setQuitOnLastWindowClosed(AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
+    // Outlines of fields and tick boxes that stand out under every theme.
+    ControlOutlineStyle::installOnApplication();
 
     // The shipped profile sets and templates sit in share/quillon beside
     // the program's bin folder.
