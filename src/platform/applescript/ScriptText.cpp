@@ -9,9 +9,11 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace quillon::applescript::text {
@@ -88,7 +90,7 @@ constexpr qsizetype kShortText = 500;
 
 // The units of a text as Qt's case-insensitive search compares them: each
 // folded on its own, but a low surrogate after a high one as the folded code
-// point of the pair.
+// point of the pair. Without folding, the units themselves.
 template <bool Fold>
 struct Units
 {
@@ -99,6 +101,8 @@ struct Units
         if constexpr (!Fold) {
             return u;
         } else {
+            if (u < 0x80)
+                return char32_t(u) - U'A' < 26 ? char32_t(u) + 32 : char32_t(u);
             if (QChar::isLowSurrogate(u) && i > 0 && QChar::isHighSurrogate(d[i - 1]))
                 return QChar::toCaseFolded(QChar::surrogateToUcs4(d[i - 1], u));
             return QChar::toCaseFolded(char32_t(u));
@@ -114,6 +118,9 @@ struct Factorization
     qsizetype suffix = 0;   // first unit of the right half
     qsizetype period = 1;
     bool periodic = false;  // the left half repeats a period later
+    // How far a window may move on, by the low byte of its last unit
+    // (0: compare the window). Filled by factorize().
+    std::array<qsizetype, 256> skip;
 };
 
 // The maximal suffix of the needle under one order of its units (`less`
@@ -166,12 +173,21 @@ Factorization factorize(const U &n, qsizetype len, Budget &budget)
     }
     if (!f.periodic)
         f.period = std::max(f.suffix, len - f.suffix) + 1;
+    // A needle with no period takes the usual bad-character shifts. A
+    // periodic one only moves its whole length past a unit whose low byte
+    // none of its units has: the next window lies beyond all the last one
+    // compared, so what the search remembered of it is not needed.
+    f.skip.fill(len);
+    for (qsizetype i = 0; i < len; ++i) {
+        budget.work(1);
+        f.skip[n[i] & 0xff] = f.periodic ? 0 : len - 1 - i;
+    }
     return f;
 }
 
-// The two-way search: at most about twice the text's length in compares,
-// with no storage, whatever the needle. Each window reports the compares it
-// made, so a search of any length answers to the budget as it runs.
+// The two-way search: at most three compares for each unit of the text, with
+// no storage, whatever the needle. Each window reports the compares it made,
+// so a search of any length answers to the budget as it runs.
 template <bool Fold>
 qsizetype twoWay(QStringView hay, QStringView needle, qsizetype from, const Factorization &f, Budget &budget)
 {
@@ -180,6 +196,12 @@ qsizetype twoWay(QStringView hay, QStringView needle, qsizetype from, const Fact
     const qsizetype suffix = f.suffix;
     qsizetype memory = 0;
     for (qsizetype j = from; j <= last;) {
+        if (const qsizetype skip = f.skip[h[j + len - 1] & 0xff]) {
+            budget.work(1);
+            j += skip;
+            memory = 0;
+            continue;
+        }
         qsizetype i = std::max(suffix, memory);
         const qsizetype rightFrom = i;
         while (i < len && n[i] == h[i + j])
@@ -220,13 +242,11 @@ public:
             return -1;
         if (len <= kShortNeedle || hay.size() <= kShortText)
             return qtIndexIn(hay, from, budget);
-        if (!factorized_) {
+        if (!factorization_)
             factorization_ = cs_ == Qt::CaseSensitive ? factorize(Units<false>(needle_), len, budget)
                                                       : factorize(Units<true>(needle_), len, budget);
-            factorized_ = true;
-        }
-        return cs_ == Qt::CaseSensitive ? twoWay<false>(hay, needle_, from, factorization_, budget)
-                                        : twoWay<true>(hay, needle_, from, factorization_, budget);
+        return cs_ == Qt::CaseSensitive ? twoWay<false>(hay, needle_, from, *factorization_, budget)
+                                        : twoWay<true>(hay, needle_, from, *factorization_, budget);
     }
 
 private:
@@ -249,8 +269,7 @@ private:
 
     QStringView needle_;
     Qt::CaseSensitivity cs_;
-    Factorization factorization_;
-    bool factorized_ = false;
+    std::optional<Factorization> factorization_;   // made at the first two-way search
 };
 
 qsizetype indexIn(QStringView hay, QStringView needle, qsizetype from, Qt::CaseSensitivity cs, Budget &budget)
