@@ -9,10 +9,14 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <limits>
 #include <ctime>
 #include <memory>
 #include <string>
+#include <thread>
 
 using namespace quillon;
 
@@ -102,6 +106,13 @@ QString slowScript(int turns)
         .arg(turns > 0 ? QStringLiteral("repeat %1 times").arg(turns) : QStringLiteral("repeat"));
 }
 
+std::int64_t monotonicNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return std::int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
 std::int64_t threadCpuNs()
 {
     timespec ts{};
@@ -133,8 +144,80 @@ void BM_AppleScriptSlowScriptPass(benchmark::State &state)
     state.SetLabel(turns > 0 ? "about 2 s per item" : "endless loop");
 }
 
+// Searches with long needles that nearly match at every place, made again
+// and again until the run is stopped.
+QString longNeedleScript(int shape)
+{
+    const QString e = QStringLiteral("set s to \"\u00e9\"\nrepeat 19 times\n  set s to s & s\nend repeat\n"
+                                     "set n to \"b\" & text 2 thru 262144 of s\n");
+    const QString a = QStringLiteral("set s to \"a\"\nrepeat 19 times\n  set s to s & s\nend repeat\n"
+                                     "set n to \"b\" & text 2 thru 262144 of s\n");
+    const QString loop = QStringLiteral("repeat with i from 1 to 100000000\n%1\nend repeat\n");
+    switch (shape) {
+    case 0: return e + loop.arg(QStringLiteral("set r to offset of n in s"));
+    case 1:
+        // A new delimiter each turn, so the text is split again.
+        return e + loop.arg(QStringLiteral("set AppleScript's text item delimiters to {n, \"q\" & i}\n"
+                                           "set r to count (text items of s)"));
+    case 2: return a + QStringLiteral("considering case\n") + loop.arg(QStringLiteral("set r to s contains n")) +
+                   QStringLiteral("end considering");
+    case 3:
+        return QStringLiteral("set s to \"a.\"\nrepeat 20 times\n  set s to s & s\nend repeat\n"
+                              "set n to \"b\" & text 2 thru 524288 of s\nignoring punctuation\n") +
+               loop.arg(QStringLiteral("set r to offset of n in s")) + QStringLiteral("end ignoring");
+    default:
+        return QStringLiteral("set s to \"\u00e9\"\nrepeat 21 times\n  set s to s & s\nend repeat\n") +
+               loop.arg(QStringLiteral("set r to offset of \"b") + QString((1 << 20) - 1, QChar(0xe9)) +
+                        QStringLiteral("\" in s"));
+    }
+}
+
+const char *const kLongNeedleShapes[] = {"offset of a 256K needle", "text items, a 256K delimiter",
+                                         "contains considering case", "offset ignoring punctuation",
+                                         "offset of a 1M-unit literal"};
+
+// Range 0: the shape; range 1: 0 stops at the 3 s CPU limit of one run (the
+// time is the run's), 1 by a cancel 250 ms in (the time is from the cancel
+// to the stop).
+void BM_AppleScriptLongNeedleStop(benchmark::State &state)
+{
+    const int shape = int(state.range(0));
+    const bool byCancel = state.range(1) == 1;
+    const QString source = longNeedleScript(shape);
+    applescript::ScriptLimits limits;
+    limits.maxMemoryBytes = std::numeric_limits<std::int64_t>::max() / 2;   // turns let go of their results
+    applescript::ScriptOutcome o;
+    for (auto _ : state) {
+        std::atomic<bool> cancel{false};
+        std::atomic<std::int64_t> cancelledAt{0};
+        std::thread canceller;
+        if (byCancel) {
+            limits.maxCpuTime = std::chrono::minutes(30);
+            limits.cancel = &cancel;
+            canceller = std::thread([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(250));
+                cancelledAt = monotonicNs();
+                cancel = true;
+            });
+        }
+        const std::int64_t started = monotonicNs();
+        o = applescript::compileAndRun(source, limits);
+        const std::int64_t stopped = monotonicNs();
+        if (canceller.joinable())
+            canceller.join();
+        state.SetIterationTime(double(stopped - (byCancel ? cancelledAt.load() : started)) / 1e9);
+    }
+    state.SetLabel(std::string(kLongNeedleShapes[shape]) + (byCancel ? ", cancel" : ", CPU limit") + ": " +
+                   (o.succeeded ? std::string("not stopped") : o.failure.message.left(60).toStdString()));
+}
+
 } // namespace
 
+BENCHMARK(BM_AppleScriptLongNeedleStop)
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AppleScriptSlowScriptPass)->Arg(0)->Arg(1)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_AppleScriptPreviewPass)->Apply([](auto *b) { bench::threadVariants(b, {10000}); })->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AppleScriptPreviewPassDelimiters)->Apply([](auto *b) { bench::threadVariants(b, {10000}); })->Unit(benchmark::kMillisecond);

@@ -693,3 +693,151 @@ TEST(AppleScriptTest, FoldedCopiesAreChargedBeforeTheyAreBuilt)
 }
 
 } // namespace
+
+namespace {
+
+// A needle of two million units that nearly matches at each of 65,537 places
+// of a text, searched again and again: a search that compares most of
+// the needle at each place before it reports its work runs for minutes
+// between two looks at its budget.
+struct LongNeedleCase
+{
+    const char *name;
+    const char16_t *block;       // the considering / ignoring block the search runs in
+    const char16_t *expression;  // searches for n in s; NEEDLE stands for n written out as a literal
+};
+
+void PrintTo(const LongNeedleCase &c, std::ostream *os) { *os << c.name; }
+
+QString longNeedleScript(const LongNeedleCase &c)
+{
+    QString expression = QString::fromUtf16(c.expression);
+    if (expression.contains(QLatin1String("NEEDLE")))
+        expression.replace(QLatin1String("NEEDLE"), quoted(QLatin1Char('b') + QString((1 << 21) - 1, QLatin1Char('a'))));
+    const QString block = QString::fromUtf16(c.block);
+    return QStringLiteral("set s to \"a\"\nrepeat 21 times\n  set s to s & s\nend repeat\n"
+                          "set n to \"b\" & text 2 thru -1 of s\nset s to s & text 1 thru 65536 of s\n"
+                          "%1\n  repeat with i from 1 to 100000000\n"
+                          // A new delimiter each turn: the split is made again.
+                          "    set AppleScript's text item delimiters to {n, \"q\" & i}\n"
+                          "    set r to %2\n  end repeat\nend %3")
+        .arg(block, expression, block.section(QLatin1Char(' '), 0, 0));
+}
+
+ScriptLimits longNeedleLimits()
+{
+    ScriptLimits limits;
+    // What the turns make is charged, though each turn lets go of the last
+    // turn's result.
+    limits.maxMemoryBytes = std::numeric_limits<std::int64_t>::max() / 2;
+    return limits;
+}
+
+class AppleScriptLongNeedleTest : public ::testing::TestWithParam<LongNeedleCase>
+{
+};
+
+TEST_P(AppleScriptLongNeedleTest, CpuTimeLimitStopsTheSearch)
+{
+    const LongNeedleCase &c = GetParam();
+    ScriptLimits limits = longNeedleLimits();
+    // Time enough to fold the texts first, where a mode folds them.
+    limits.maxCpuTime = std::chrono::milliseconds(300);
+    const quillon::testing::HangGuard guard;
+    const ScriptOutcome o = compileAndRun(longNeedleScript(c), limits);
+    ASSERT_FALSE(o.succeeded) << c.name;
+    EXPECT_EQ(o.failure.number, -1712) << c.name << ": " << qPrintable(o.failure.message);
+    EXPECT_TRUE(o.failure.message.contains(QLatin1String("0.3 seconds"))) << qPrintable(o.failure.message);
+}
+
+TEST_P(AppleScriptLongNeedleTest, CancelStopsTheSearch)
+{
+    const LongNeedleCase &c = GetParam();
+    std::atomic<bool> cancel{false};
+    ScriptLimits limits = longNeedleLimits();
+    limits.maxCpuTime = std::chrono::minutes(1);
+    limits.cancel = &cancel;
+    const quillon::testing::HangGuard guard;
+    // Late enough that the texts are made and folded, even on a loaded machine.
+    std::thread canceller([&cancel] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        cancel = true;
+    });
+    const ScriptOutcome o = compileAndRun(longNeedleScript(c), limits);
+    canceller.join();
+    ASSERT_FALSE(o.succeeded) << c.name;
+    EXPECT_EQ(o.failure.number, -128) << c.name << ": " << qPrintable(o.failure.message);
+}
+
+INSTANTIATE_TEST_SUITE_P(Searches, AppleScriptLongNeedleTest, ::testing::Values(
+    LongNeedleCase{"offset ignoring case", u"ignoring case", u"offset of n in s"},
+    LongNeedleCase{"offset considering case", u"considering case", u"offset of n in s"},
+    LongNeedleCase{"offset of a literal needle", u"ignoring case", u"offset of NEEDLE in s"},
+    LongNeedleCase{"contains considering case", u"considering case", u"s contains n"},
+    LongNeedleCase{"contains ignoring case", u"ignoring case", u"s contains n"},
+    LongNeedleCase{"text items ignoring case", u"ignoring case", u"count (text items of s)"},
+    LongNeedleCase{"text items considering case", u"considering case", u"count (text items of s)"},
+    LongNeedleCase{"offset ignoring punctuation", u"ignoring punctuation", u"offset of n in s"},
+    LongNeedleCase{"contains ignoring white space", u"ignoring white space", u"s contains n"},
+    LongNeedleCase{"text items ignoring hyphens", u"ignoring hyphens", u"count (text items of s)"},
+    LongNeedleCase{"offset ignoring diacriticals", u"ignoring diacriticals", u"offset of n in s"},
+    LongNeedleCase{"contains considering numeric strings", u"considering numeric strings", u"s contains n"}));
+
+struct NeedleAnswerCase
+{
+    const char *name;
+    const char16_t *setup;   // makes s and n
+    const char16_t *expected;
+};
+
+void PrintTo(const NeedleAnswerCase &c, std::ostream *os) { *os << c.name; }
+
+class AppleScriptNeedleAnswerTest : public ::testing::TestWithParam<std::tuple<const char16_t *, NeedleAnswerCase>>
+{
+};
+
+// Texts past a few hundred units and needles past a few units, where the
+// search takes its own way: the answers in every mode.
+TEST_P(AppleScriptNeedleAnswerTest, FindsTheFirstMatch)
+{
+    const auto &[mode, c] = GetParam();
+    const QString block = QString::fromUtf16(mode);
+    const QString source = QStringLiteral("%1\nset AppleScript's text item delimiters to n\n%2\n"
+                                          "  return {offset of n in s, s contains n, count (text items of s), "
+                                          "s starts with n, s ends with n}\nend %3")
+                               .arg(QString::fromUtf16(c.setup), block, block.section(QLatin1Char(' '), 0, 0));
+    const quillon::testing::HangGuard guard;
+    EXPECT_EQ(outcomeOf(source), QString::fromUtf16(c.expected)) << c.name << ", " << qPrintable(block);
+}
+
+INSTANTIATE_TEST_SUITE_P(Needles, AppleScriptNeedleAnswerTest, ::testing::Combine(
+    ::testing::Values(u"ignoring case", u"considering case", u"ignoring punctuation", u"ignoring white space",
+                      u"ignoring hyphens", u"ignoring diacriticals", u"considering numeric strings"),
+    ::testing::Values(
+        NeedleAnswerCase{"longer than the text",
+                         u"set s to \"a\"\nrepeat 10 times\n  set s to s & s\nend repeat\nset n to s & \"a\"",
+                         u"{0, false, 1, false, false}"},
+        NeedleAnswerCase{"nearly matching everywhere, found once",
+                         u"set s to \"a\"\nrepeat 12 times\n  set s to s & s\nend repeat\n"
+                         u"set n to \"b\" & text 1 thru 1000 of s\nset s to s & n & \"a\"",
+                         u"{4097, true, 2, false, false}"},
+        NeedleAnswerCase{"periodic",
+                         u"set p to \"ab\"\nrepeat 8 times\n  set p to p & p\nend repeat\n"
+                         u"set s to p & p & \"abc\"\nset n to p & \"abc\"",
+                         u"{513, true, 2, false, true}"},
+        NeedleAnswerCase{"the whole text", u"set s to \"ab\"\nrepeat 9 times\n  set s to s & s\nend repeat\nset n to s",
+                         u"{1, true, 2, true, true}"})));
+
+// Ignoring case, a needle with a letter beyond U+FFFF that has a case partner
+// some way from its end is found wherever it lies in a long text.
+TEST(AppleScriptTest, LongNeedleWithALetterBeyondTheBasicPlaneIsFoundIgnoringCase)
+{
+    const QString needle = QString(44, QLatin1Char('x')) + QString::fromUtf16(u"\U00010400") + QString(254, QLatin1Char('y'));
+    const QString tail = needle + QString(50, QLatin1Char('w'));
+    const QString source = QStringLiteral("set n to %1\nreturn {offset of n in %2, offset of n in %3, %3 contains n}")
+                               .arg(quoted(needle), quoted(QString(764, QLatin1Char('z')) + tail),
+                                    quoted(QString(1019, QLatin1Char('z')) + tail));
+    EXPECT_EQ(outcomeOf(source), QStringLiteral("{765, 1020, true}"));
+}
+
+} // namespace

@@ -9,8 +9,11 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <array>
+#include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace quillon::applescript::text {
@@ -78,20 +81,200 @@ qsizetype codePointLength(QStringView s, qsizetype i)
     return s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate() ? 2 : 1;
 }
 
-// The first match at or after `from`, searched slice by slice.
-qsizetype indexIn(QStringView hay, QStringView needle, qsizetype from, Qt::CaseSensitivity cs, Budget &budget)
+// Qt's own search compares at most this many units at each position of the
+// text, and a text this short at most its own length at each: there its work
+// stays a small multiple of the text. Past both, its search can compare the
+// whole needle at nearly every position.
+constexpr qsizetype kShortNeedle = 5;
+constexpr qsizetype kShortText = 500;
+
+// The units of a text as Qt's case-insensitive search compares them: each
+// folded on its own, but a low surrogate after a high one as the folded code
+// point of the pair. Without folding, the units themselves.
+template <bool Fold>
+struct Units
 {
-    from = std::max<qsizetype>(from, 0);
-    while (from <= hay.size() - needle.size()) {
-        // A match that starts in this slice ends within the view.
-        const qsizetype end = std::min(hay.size(), from + kSlice + needle.size() - 1);
-        const qsizetype at = hay.left(end).indexOf(needle, from, cs);
-        budget.work((at >= 0 ? at + needle.size() : end) - from);
-        if (at >= 0)
-            return at;
-        from += kSlice;
+    explicit Units(QStringView s) : d(s.utf16()) {}
+    char32_t operator[](qsizetype i) const
+    {
+        const char16_t u = d[i];
+        if constexpr (!Fold) {
+            return u;
+        } else {
+            if (u < 0x80)
+                return char32_t(u) - U'A' < 26 ? char32_t(u) + 32 : char32_t(u);
+            if (QChar::isLowSurrogate(u) && i > 0 && QChar::isHighSurrogate(d[i - 1]))
+                return QChar::toCaseFolded(QChar::surrogateToUcs4(d[i - 1], u));
+            return QChar::toCaseFolded(char32_t(u));
+        }
+    }
+    const char16_t *d;
+};
+
+// Where a needle splits into the two halves the two-way search compares,
+// and the period it shifts by.
+struct Factorization
+{
+    qsizetype suffix = 0;   // first unit of the right half
+    qsizetype period = 1;
+    bool periodic = false;  // the left half repeats a period later
+    // How far a window may move on, by the low byte of its last unit
+    // (0: compare the window). Filled by factorize().
+    std::array<qsizetype, 256> skip;
+};
+
+// The maximal suffix of the needle under one order of its units (`less`
+// gives the order): its start minus one, and the period it has.
+template <typename U, typename Less>
+qsizetype maximalSuffix(const U &n, qsizetype len, Less less, qsizetype &period, Budget &budget)
+{
+    qsizetype ms = -1, j = 0, k = 1;
+    period = 1;
+    while (j + k < len) {
+        budget.work(1);
+        const char32_t a = n[j + k], b = n[ms + k];
+        if (less(a, b)) {
+            j += k;
+            k = 1;
+            period = j - ms;
+        } else if (a == b) {
+            if (k != period) {
+                ++k;
+            } else {
+                j += period;
+                k = 1;
+            }
+        } else {
+            ms = j++;
+            k = period = 1;
+        }
+    }
+    return ms;
+}
+
+template <typename U>
+Factorization factorize(const U &n, qsizetype len, Budget &budget)
+{
+    Factorization f;
+    if (len < 3) {
+        f.suffix = len - 1;
+        f.period = 1;
+    } else {
+        qsizetype p1 = 1, p2 = 1;
+        const qsizetype ms1 = maximalSuffix(n, len, std::less<char32_t>(), p1, budget);
+        const qsizetype ms2 = maximalSuffix(n, len, std::greater<char32_t>(), p2, budget);
+        f.suffix = (ms2 < ms1 ? ms1 : ms2) + 1;
+        f.period = ms2 < ms1 ? p1 : p2;
+    }
+    f.periodic = true;
+    for (qsizetype i = 0; i < f.suffix && f.periodic; ++i) {
+        budget.work(1);
+        f.periodic = n[i] == n[i + f.period];
+    }
+    if (!f.periodic)
+        f.period = std::max(f.suffix, len - f.suffix) + 1;
+    // A needle with no period takes the usual bad-character shifts. A
+    // periodic one only moves its whole length past a unit whose low byte
+    // none of its units has: the next window lies beyond all the last one
+    // compared, so what the search remembered of it is not needed.
+    f.skip.fill(len);
+    for (qsizetype i = 0; i < len; ++i) {
+        budget.work(1);
+        f.skip[n[i] & 0xff] = f.periodic ? 0 : len - 1 - i;
+    }
+    return f;
+}
+
+// The two-way search: at most three compares for each unit of the text, with
+// no storage, whatever the needle. Each window reports the compares it made,
+// so a search of any length answers to the budget as it runs.
+template <bool Fold>
+qsizetype twoWay(QStringView hay, QStringView needle, qsizetype from, const Factorization &f, Budget &budget)
+{
+    const Units<Fold> h(hay), n(needle);
+    const qsizetype len = needle.size(), last = hay.size() - len;
+    const qsizetype suffix = f.suffix;
+    qsizetype memory = 0;
+    for (qsizetype j = from; j <= last;) {
+        if (const qsizetype skip = f.skip[h[j + len - 1] & 0xff]) {
+            budget.work(1);
+            j += skip;
+            memory = 0;
+            continue;
+        }
+        qsizetype i = std::max(suffix, memory);
+        const qsizetype rightFrom = i;
+        while (i < len && n[i] == h[i + j])
+            ++i;
+        budget.work(i - rightFrom + 1);
+        if (i < len) {
+            j += i - suffix + 1;
+            memory = 0;
+            continue;
+        }
+        const qsizetype leftFrom = suffix - 1;
+        i = leftFrom;
+        while (i >= memory && n[i] == h[i + j])
+            --i;
+        budget.work(leftFrom - i + 1);
+        if (i < memory)
+            return j;
+        j += f.period;
+        memory = f.periodic ? len - f.period : 0;
     }
     return -1;
+}
+
+// A needle ready to be searched for, again and again.
+class Pattern
+{
+public:
+    Pattern(QStringView needle, Qt::CaseSensitivity cs) : needle_(needle), cs_(cs) {}
+
+    qsizetype size() const { return needle_.size(); }
+
+    // The first match at or after `from`.
+    qsizetype indexIn(QStringView hay, qsizetype from, Budget &budget)
+    {
+        from = std::max<qsizetype>(from, 0);
+        const qsizetype len = needle_.size();
+        if (from > hay.size() - len)
+            return -1;
+        if (len <= kShortNeedle || hay.size() <= kShortText)
+            return qtIndexIn(hay, from, budget);
+        if (!factorization_)
+            factorization_ = cs_ == Qt::CaseSensitive ? factorize(Units<false>(needle_), len, budget)
+                                                      : factorize(Units<true>(needle_), len, budget);
+        return cs_ == Qt::CaseSensitive ? twoWay<false>(hay, needle_, from, *factorization_, budget)
+                                        : twoWay<true>(hay, needle_, from, *factorization_, budget);
+    }
+
+private:
+    // Qt's search, slice by slice, charged as a compare of the whole needle
+    // at each position.
+    qsizetype qtIndexIn(QStringView hay, qsizetype from, Budget &budget) const
+    {
+        const qsizetype len = needle_.size();
+        while (from <= hay.size() - len) {
+            // A match that starts in this slice ends within the view.
+            const qsizetype end = std::min(hay.size(), from + kSlice + len - 1);
+            const qsizetype at = hay.left(end).indexOf(needle_, from, cs_);
+            budget.work(((at >= 0 ? at + 1 : end - len + 1) - from) * len);
+            if (at >= 0)
+                return at;
+            from += kSlice;
+        }
+        return -1;
+    }
+
+    QStringView needle_;
+    Qt::CaseSensitivity cs_;
+    std::optional<Factorization> factorization_;   // made at the first two-way search
+};
+
+qsizetype indexIn(QStringView hay, QStringView needle, qsizetype from, Qt::CaseSensitivity cs, Budget &budget)
+{
+    return Pattern(needle, cs).indexIn(hay, from, budget);
 }
 
 int sign(int c)
@@ -325,11 +508,11 @@ Span sourceSpan(const Folded &hay, qsizetype k, qsizetype foldedLength)
 
 // The first match of a folded needle at or after index `k` of the folded
 // text: its index there (-1 when none), and in `found` its source range.
-qsizetype foldedMatch(const Folded &hay, QStringView foldedNeedle, qsizetype k, Span &found, Budget &budget)
+qsizetype foldedMatch(const Folded &hay, Pattern &foldedNeedle, qsizetype k, Span &found, Budget &budget)
 {
-    if (foldedNeedle.isEmpty())
+    if (foldedNeedle.size() == 0)
         return -1;
-    const qsizetype at = indexIn(hay.text, foldedNeedle, k, Qt::CaseSensitive, budget);
+    const qsizetype at = foldedNeedle.indexIn(hay.text, k, budget);
     if (at >= 0)
         found = sourceSpan(hay, at, foldedNeedle.size());
     return at;
@@ -338,7 +521,8 @@ qsizetype foldedMatch(const Folded &hay, QStringView foldedNeedle, qsizetype k, 
 qsizetype foldedFind(const Folded &hay, QStringView foldedNeedle, qsizetype from, qsizetype &length, Budget &budget)
 {
     Span found;
-    if (foldedMatch(hay, foldedNeedle, foldedIndex(hay, from), found, budget) < 0)
+    Pattern pattern(foldedNeedle, Qt::CaseSensitive);
+    if (foldedMatch(hay, pattern, foldedIndex(hay, from), found, budget) < 0)
         return -1;
     length = found.length;
     return found.start;
@@ -467,10 +651,17 @@ std::vector<Span> textItems(QStringView s, const QStringList &delimiters, std::u
     const Qt::CaseSensitivity cs = caseOf(considered);
     Folded hay;
     std::vector<Folded> foldedDelims;
+    std::vector<Pattern> patterns;
     if (!simple) {
         hay = fold(s, considered, budget, true);
+        foldedDelims.reserve(size_t(delims.size()));
         for (const QString &d : delims)
             foldedDelims.push_back(fold(d, considered, budget, false));
+        for (const Folded &d : foldedDelims)
+            patterns.emplace_back(d.text, Qt::CaseSensitive);
+    } else {
+        for (const QString &d : delims)
+            patterns.emplace_back(d, cs);
     }
     // Each delimiter's first match at or after where its last search began
     // stays good until the split passes its start, so the text is searched
@@ -493,12 +684,12 @@ std::vector<Span> textItems(QStringView s, const QStringList &delimiters, std::u
             Match &m = next[k];
             if (m.key < from) {
                 if (simple) {
-                    m.start = indexIn(s, delims[k], from, cs, budget);
+                    m.start = patterns[size_t(k)].indexIn(s, from, budget);
                     m.key = m.start;
                     m.length = delims[k].size();
                 } else {
                     Span found;
-                    m.key = foldedMatch(hay, foldedDelims[size_t(k)].text, from, found, budget);
+                    m.key = foldedMatch(hay, patterns[size_t(k)], from, found, budget);
                     m.start = m.key < 0 ? -1 : found.start;
                     m.length = found.length;
                 }
@@ -548,20 +739,39 @@ bool contains(QStringView hay, QStringView needle, std::uint32_t considered, Bud
     return find(hay, needle, 0, considered, len, budget) >= 0;
 }
 
+namespace {
+
+// Qt's startsWith() and endsWith(), with the compare itself made in slices.
+bool hasPrefix(QStringView hay, QStringView needle, Qt::CaseSensitivity cs, Budget &budget)
+{
+    if (hay.isEmpty() || needle.size() > hay.size())
+        return hay.startsWith(needle, cs);
+    return compareIn(hay.left(needle.size()), needle, cs, budget) == 0;
+}
+
+bool hasSuffix(QStringView hay, QStringView needle, Qt::CaseSensitivity cs, Budget &budget)
+{
+    if (hay.isEmpty() || needle.size() > hay.size())
+        return hay.endsWith(needle, cs);
+    return compareIn(hay.right(needle.size()), needle, cs, budget) == 0;
+}
+
+} // namespace
+
 bool startsWith(QStringView hay, QStringView needle, std::uint32_t considered, Budget &budget)
 {
     if (simpleAttributes(considered))
-        return hay.startsWith(needle, caseOf(considered));
+        return hasPrefix(hay, needle, caseOf(considered), budget);
     const Folded fh = fold(hay, considered, budget, false), fn = fold(needle, considered, budget, false);
-    return QStringView(fh.text).startsWith(fn.text);
+    return hasPrefix(fh.text, fn.text, Qt::CaseSensitive, budget);
 }
 
 bool endsWith(QStringView hay, QStringView needle, std::uint32_t considered, Budget &budget)
 {
     if (simpleAttributes(considered))
-        return hay.endsWith(needle, caseOf(considered));
+        return hasSuffix(hay, needle, caseOf(considered), budget);
     const Folded fh = fold(hay, considered, budget, false), fn = fold(needle, considered, budget, false);
-    return QStringView(fh.text).endsWith(fn.text);
+    return hasSuffix(fh.text, fn.text, Qt::CaseSensitive, budget);
 }
 
 qsizetype find(QStringView hay, QStringView needle, qsizetype from, std::uint32_t considered, qsizetype &length,
