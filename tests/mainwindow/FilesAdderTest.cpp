@@ -2,6 +2,7 @@
 
 #include "engine/MetadataTestSupport.h"
 #include "mainwindow/FilesAdder.h"
+#include "platform/FileNameCodec.h"
 #include "platform/PathUtil.h"
 
 #include <cstdio>
@@ -180,7 +181,7 @@ TEST_F(FilesAdderTree, NamesThatAreNotUtf8OrHoldOddCharacters)
     EXPECT_EQ(expand(FilesAddMode::FilesInFolders, {"empty"}), (QStringList{"empty/ünï cødé: x.txt"}));
 
     // Raw names: a byte order mark in front, a byte that is not UTF-8, a cut
-    // sequence. Each item's path and name read as the whole path decodes.
+    // sequence. Each item's path gives back the bytes of its own file.
     const QByteArray folder = QFile::encodeName(root + QStringLiteral("/raw"));
     mkdir(root, QStringLiteral("raw"));
     const QList<QByteArray> names = {"\xEF\xBB\xBF" "bom.txt", "\xFF" "x.txt", "cut\xC3", "\xF0\x9F\x98\x80.txt"};
@@ -199,10 +200,30 @@ TEST_F(FilesAdderTree, NamesThatAreNotUtf8OrHoldOddCharacters)
         EXPECT_EQ(file->resourceLastComponent(), path::lastPathComponent(file->resourceUrlPath()));
     }
     for (const QByteArray &name : names)
-        expected.append(QFile::decodeName(folder + '/' + name));
+        expected.append(fileNameDecode(folder + '/' + name));
+    QList<QByteArray> encoded;
+    for (const QString &path : paths)
+        encoded.append(fileNameEncode(path));
+    for (const QByteArray &name : names)
+        EXPECT_TRUE(encoded.contains(folder + '/' + name)) << name.toHex().toStdString();
     paths.sort();
     expected.sort();
     EXPECT_EQ(paths, expected);
+
+    // A dropped URL carries the bytes percent-encoded; the file it names is
+    // added, and once listed it is not added again.
+    const QByteArray twin = folder + "/\xEF\xBF\xBDx.txt";
+    const int fd = ::open(twin.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    const QUrl dropped(QString::fromLatin1("file://" + (folder + "/\xFFx.txt").toPercentEncoding("/")));
+    const std::optional<FileList> chosen = FilesAdder(cancel).fetchFilesOrFoldersForUrl(dropped, FilesAddMode::FilesInFolders);
+    ASSERT_TRUE(chosen && chosen->size() == 1);
+    EXPECT_EQ(fileNameEncode(chosen->first()->resourceUrlPath()), folder + "/\xFFx.txt");
+    const std::optional<FileList> again = FilesAdder(cancel).collect({dropped, QUrl::fromLocalFile(fileNameDecode(twin))},
+                                                                     FilesAddMode::FilesInFolders, FilesAdder::urlKeys(files), {});
+    ASSERT_TRUE(again && again->size() == 1);
+    EXPECT_EQ(fileNameEncode(again->first()->resourceUrlPath()), twin);
 }
 
 // A folder holding a file that makes the media library run without end
