@@ -1,5 +1,10 @@
 #include "platform/FileNameCodec.h"
 
+#include <QFile>
+#include <QStringList>
+
+#include <dirent.h>
+
 namespace quillon {
 
 namespace {
@@ -204,6 +209,34 @@ QString pathOfFileUrl(const QUrl &url)
     if (!path.contains(QChar(kReplacement)) || !url.host().isEmpty())
         return path;
     return fileNameDecode(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
+}
+
+std::optional<QString> pathForShownPath(const QString &shown)
+{
+    if (!shown.contains(QChar(kReplacement)) || !shown.startsWith(u'/'))
+        return shown;
+    QString path;
+    for (const QString &component : shown.split(u'/', Qt::SkipEmptyParts)) {
+        const QString folder = path.isEmpty() ? QStringLiteral("/") : path;
+        path += u'/';
+        if (!component.contains(QChar(kReplacement))) {
+            path += component;
+            continue;
+        }
+        QStringList matches;
+        if (DIR *dir = ::opendir(fileNameEncode(folder).constData())) {
+            while (const dirent *entry = ::readdir(dir)) {
+                // QFile's decoding is the one the dialogs show names with.
+                if (QFile::decodeName(entry->d_name) == component)
+                    matches.append(fileNameDecode(entry->d_name));
+            }
+            ::closedir(dir);
+        }
+        if (matches.size() > 1)
+            return std::nullopt;
+        path += matches.isEmpty() ? component : matches.first();
+    }
+    return path.isEmpty() ? QStringLiteral("/") : path;
 }
 
 } // namespace quillon

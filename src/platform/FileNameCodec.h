@@ -6,6 +6,8 @@
 #include <QStringView>
 #include <QUrl>
 
+#include <optional>
+
 // Linux names are bytes; the program keeps them as text. Valid UTF-8 decodes
 // as usual; each byte of a sequence that is not valid UTF-8 becomes a lone
 // low surrogate, U+DC80 plus the byte (an "escape"). Valid UTF-8 never yields
@@ -42,5 +44,12 @@ QUrl fileUrlForPath(const QString &path);
 // The local path of a file URL, percent-encoded bytes that are not UTF-8
 // decoded as escapes; for any other URL its path.
 QString pathOfFileUrl(const QUrl &url);
+
+// The path that a path shown by Qt's own file dialogs stands for. They show
+// a name that is not UTF-8 with U+FFFD in place of its stray bytes; each
+// such component is looked up among the entries of its folder. Absent when
+// two entries show as that component (which one was picked is not known);
+// a component that matches nothing stays as it is.
+std::optional<QString> pathForShownPath(const QString &shown);
 
 } // namespace quillon

@@ -2,6 +2,7 @@
 #include "history/RenameWorker.h"
 #include "history/UndoManager.h"
 #include "platform/FileNameCodec.h"
+#include "support/RemoveTreeBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -416,6 +417,7 @@ TEST_F(RenameWorkerTest, NamesThatAreNotUtf8KeepTheirBytes)
     EXPECT_EQ(worker.renameFile(records[0]->currentFilename(), records[0]->oldFilename(), 43, false, false), QString());
     EXPECT_EQ(contentAt("a\xff.txt"), "a\xff.txt");
     EXPECT_EQ(contentAt("a\xef\xbf\xbd.txt"), "a\xef\xbf\xbd.txt");
+    testing::removeTreeContentsByBytes(dir.path());
 }
 
 } // namespace

@@ -2,8 +2,10 @@
 
 #include "engine/MetadataTestSupport.h"
 #include "mainwindow/FilesAdder.h"
+#include "mainwindow/ToolbarController.h"
 #include "platform/FileNameCodec.h"
 #include "platform/PathUtil.h"
+#include "support/RemoveTreeBytes.h"
 
 #include <cstdio>
 #include <functional>
@@ -11,6 +13,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace quillon;
@@ -37,6 +40,8 @@ protected:
         touch(root, QStringLiteral("sub/deep/e.txt"));
         mkdir(root, QStringLiteral("empty"));
     }
+
+    void TearDown() override { quillon::testing::removeTreeContentsByBytes(dir.path()); }
 
     QStringList relative(const FileList &files) const
     {
@@ -224,6 +229,34 @@ TEST_F(FilesAdderTree, NamesThatAreNotUtf8OrHoldOddCharacters)
                                                                      FilesAddMode::FilesInFolders, FilesAdder::urlKeys(files), {});
     ASSERT_TRUE(again && again->size() == 1);
     EXPECT_EQ(fileNameEncode(again->first()->resourceUrlPath()), twin);
+}
+
+// The open panel shows a name that is not UTF-8 with U+FFFD: the path it
+// gives back is found again among the folder's entries, and refused when two
+// entries show alike.
+TEST_F(FilesAdderTree, ChosenPathsShownWithReplacementCharacters)
+{
+    const QByteArray folder = QFile::encodeName(root);
+    for (const QByteArray &name : {QByteArray("caf\xE9"), QByteArray("caf\xE9/r\xE9sum\xE9.txt"),
+                                   QByteArray("a\xFF.txt"), QByteArray("a\xEF\xBF\xBD.txt"),
+                                   QByteArray("plain.txt")}) {
+        const QByteArray path = folder + '/' + name;
+        const int fd = name == "caf\xE9" ? ::mkdir(path.constData(), 0755)
+                                         : ::open(path.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0) << name.toStdString();
+        if (name != "caf\xE9")
+            ::close(fd);
+    }
+    auto shown = [&](const QByteArray &name) { return QFile::decodeName(folder + '/' + name); };
+    QStringList refused;
+    const QList<QUrl> urls = ToolbarController::urlsForChosenPaths(
+        {shown("caf\xE9/r\xE9sum\xE9.txt"), shown("a\xFF.txt"), shown("plain.txt"), shown("gone\xFF")}, &refused);
+    QList<QByteArray> paths;
+    for (const QUrl &url : urls)
+        paths.append(fileNameEncode(File(url, false).resourceUrlPath()));
+    EXPECT_EQ(paths, (QList<QByteArray>{folder + "/caf\xE9/r\xE9sum\xE9.txt", folder + "/plain.txt",
+                                        fileNameEncode(shown("gone\xFF"))}));
+    EXPECT_EQ(refused, QStringList{shown("a\xFF.txt")});
 }
 
 // A folder holding a file that makes the media library run without end

@@ -9,6 +9,7 @@
 #include "rulelist/RepoTableViewController.h"
 #include "rulelist/RulesArea.h"
 #include "rulelist/RulesTableViewController.h"
+#include "support/RemoveTreeBytes.h"
 
 #include <QComboBox>
 #include <QMimeData>
@@ -95,6 +96,12 @@ protected:
         area = RulesArea::install(window.get());
         rules = area->rulesTableViewController();
         showWindow();
+    }
+
+    void TearDown() override
+    {
+        MainWindowTest::TearDown();
+        removeTreeContentsByBytes(tree.path());
     }
 
     QAction *action(const char *name) const { return window->findChild<QAction *>(QString::fromLatin1(name)); }
