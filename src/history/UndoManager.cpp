@@ -99,7 +99,7 @@ bool UndoManager::dbInit(const QString &dbFilePath)
 
     // No SQLITE_OPEN_CREATE: a file without the table would be useless.
     // NOMUTEX: mutex_ already serialises every use of the connection.
-    if (sqlite3_open_v2(QFile::encodeName(dbFilePath).constData(), &db_,
+    if (sqlite3_open_v2(fileNameEncode(dbFilePath).constData(), &db_,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         logError(QStringLiteral("Unable to open database!"));
         closeLocked();

@@ -257,6 +257,14 @@ TEST_F(FilesAdderTree, ChosenPathsShownWithReplacementCharacters)
     EXPECT_EQ(paths, (QList<QByteArray>{folder + "/caf\xE9/r\xE9sum\xE9.txt", folder + "/plain.txt",
                                         fileNameEncode(shown("gone\xFF"))}));
     EXPECT_EQ(refused, QStringList{shown("a\xFF.txt")});
+
+    // Such a folder is listed, and descended into, by its bytes.
+    std::atomic<bool> cancel{false};
+    QList<QByteArray> listed;
+    for (const FilePtr &file : FilesAdder(cancel).getFileObjectsForDirectory(root, nullptr, true, true, true))
+        listed.append(fileNameEncode(file->resourceUrlPath()));
+    EXPECT_TRUE(listed.contains(folder + "/caf\xE9")) << listed.size();
+    EXPECT_TRUE(listed.contains(folder + "/caf\xE9/r\xE9sum\xE9.txt")) << listed.size();
 }
 
 // A folder holding a file that makes the media library run without end
