@@ -11,6 +11,7 @@
 #include "mainwindow/FilesAdder_p.h"
 #include "platform/UserDefaults.h"
 #include "platform/WorkerPool.h"
+#include "support/RemoveTreeBytes.h"
 #include "support/TestRules.h"
 
 #include <benchmark/benchmark.h>
@@ -143,10 +144,16 @@ BENCHMARK(BM_ListTreeMode1)->Unit(benchmark::kMillisecond)->Iterations(3);
 // UTF-8 (Latin-1 "é"), as old archives have them.
 const QString &latin1Tree()
 {
-    static std::unique_ptr<QTemporaryDir> dir;
+    // QTemporaryDir cannot remove names that are not UTF-8: they go by their bytes first.
+    struct Folder
+    {
+        QTemporaryDir dir;
+        ~Folder() { testing::removeTreeContentsByBytes(dir.path()); }
+    };
+    static std::unique_ptr<Folder> dir;
     static const QString root = [] {
-        dir = std::make_unique<QTemporaryDir>();
-        const QByteArray top = QFile::encodeName(dir->path()) + "/latin1";
+        dir = std::make_unique<Folder>();
+        const QByteArray top = QFile::encodeName(dir->dir.path()) + "/latin1";
         ::mkdir(top.constData(), 0755);
         for (int d = 0; d < kFolders; ++d) {
             const QByteArray folder = top + "/caf\xe9 " + QByteArray::number(d);
