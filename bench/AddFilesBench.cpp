@@ -11,6 +11,8 @@
 #include "mainwindow/FilesAdder_p.h"
 #include "platform/UserDefaults.h"
 #include "platform/WorkerPool.h"
+#include "support/RemoveTreeBytes.h"
+#include "support/TestRules.h"
 
 #include <benchmark/benchmark.h>
 
@@ -137,6 +139,60 @@ void BM_ListTreeMode1(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ListTreeMode1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// 100 folders of 1,000 empty files whose names hold a byte that is not
+// UTF-8 (Latin-1 "é"), as old archives have them.
+const QString &latin1Tree()
+{
+    // QTemporaryDir cannot remove names that are not UTF-8: they go by their bytes first.
+    struct Folder
+    {
+        QTemporaryDir dir;
+        ~Folder() { testing::removeTreeContentsByBytes(dir.path()); }
+    };
+    static std::unique_ptr<Folder> dir;
+    static const QString root = [] {
+        dir = std::make_unique<Folder>();
+        const QByteArray top = QFile::encodeName(dir->dir.path()) + "/latin1";
+        ::mkdir(top.constData(), 0755);
+        for (int d = 0; d < kFolders; ++d) {
+            const QByteArray folder = top + "/caf\xe9 " + QByteArray::number(d);
+            ::mkdir(folder.constData(), 0755);
+            for (int f = 0; f < kFilesPerFolder; ++f) {
+                const QByteArray path = folder + "/r\xe9sum\xe9 " + QByteArray::number(f) + ".txt";
+                const int fd = ::open(path.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+                if (fd >= 0)
+                    ::close(fd);
+            }
+        }
+        return QFile::decodeName(top);
+    }();
+    return root;
+}
+
+// Adding such a tree and one pass over it: every item stays listed and ready.
+void BM_AddAndPassLatin1Tree(benchmark::State &state)
+{
+    UserDefaults::standard().setStore(nullptr);
+    UserDefaults::standard().registerDefaults(UserDefaults::registeredDefaultValues());
+    const QUrl url = QUrl::fromLocalFile(latin1Tree());
+    std::atomic<bool> cancel{false};
+    const RuleList rules = {testing::suffixRule(u"_v2"_qs)};
+    for (auto _ : state) {
+        std::optional<FileList> files = FilesAdder(cancel).collect({url}, FilesAddMode::FilesInFoldersRecursive, {});
+        if (!files || files->size() != kFolders * kFilesPerFolder) {
+            state.SkipWithError("items went missing when added");
+            break;
+        }
+        const qint64 skipped = PreviewPass::run(*files, rules, u"-"_qs);
+        if (skipped != 0 || files->size() != kFolders * kFilesPerFolder) {
+            state.SkipWithError("items went missing or were skipped in the pass");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kFolders * kFilesPerFolder);
+}
+BENCHMARK(BM_AddAndPassLatin1Tree)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The floor of adding the tree: one thread walking it with the system calls
 // an added file costs (the listing, statx, the extended attribute names) and

@@ -1,5 +1,6 @@
 #include "engine/File.h"
 
+#include "platform/FileNameCodec.h"
 #include "platform/PathUtil.h"
 
 namespace quillon {
@@ -8,15 +9,15 @@ namespace {
 
 QString pathOfUrl(const QUrl &url)
 {
-    QString path = url.isLocalFile() ? url.toLocalFile() : url.path();
+    QString path = pathOfFileUrl(url);
     while (path.size() > 1 && path.endsWith(u'/'))
         path.chop(1);
     return path;
 }
 
-// A path that QUrl::fromLocalFile() keeps as it is, so that the URL can be
-// made again from the path: absolute, no empty, "." or ".." component, no
-// trailing slash, no surrogate.
+// A path that fileUrlForPath() keeps as it is, so that the URL can be made
+// again from the path: absolute, no empty, "." or ".." component, no
+// trailing slash, no surrogate but paired ones and escapes of bytes.
 bool isPlainLocalPath(const QString &path)
 {
     if (path.size() < 2 || path.front() != u'/' || path.back() == u'/')
@@ -25,8 +26,13 @@ bool isPlainLocalPath(const QString &path)
     const qsizetype n = path.size();
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = p[i];
-        if (c >= 0xD800 && c <= 0xDFFF)
-            return false;
+        if (c >= 0xD800 && c <= 0xDFFF) {
+            if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1]))
+                ++i;
+            else if (c < 0xDC80 || c > 0xDCFF)
+                return false;
+            continue;
+        }
         if (c != u'/')
             continue;
         // The component after this slash.
@@ -61,7 +67,7 @@ std::shared_ptr<File> File::fromPath(const QString &path, bool isFolder)
 std::shared_ptr<File> File::fromPath(const QString &path, const QString &lastComponent, bool isFolder)
 {
     if (!isPlainLocalPath(path))
-        return std::make_shared<File>(QUrl::fromLocalFile(path), isFolder);
+        return std::make_shared<File>(fileUrlForPath(path), isFolder);
     auto file = std::make_shared<File>(QUrl(), isFolder);
     file->resourceUrlPath_ = path;
     file->resourceLastComponent_ = lastComponent;
@@ -71,7 +77,7 @@ std::shared_ptr<File> File::fromPath(const QString &path, const QString &lastCom
 QUrl File::resourceUrl() const
 {
     if (resourceUrlIsLocalPath())
-        return QUrl::fromLocalFile(resourceUrlPath_);
+        return fileUrlForPath(resourceUrlPath_);
     return resourceUrl_;
 }
 

@@ -8,11 +8,11 @@
 #include "engine/metadata/MetadataManager.h"
 #include "engine/metadata/MetadataText.h"
 #include "platform/DateFormat.h"
+#include "platform/FileNameCodec.h"
 #include "platform/PathUtil.h"
 #include "platform/UserDefaults.h"
 #include "platform/spotlight/MetadataQuery.h"
 
-#include <QFile>
 #include <QSet>
 
 #include <algorithm>
@@ -118,15 +118,17 @@ public:
     MetadataCollector(const QString &path, const QString &name, bool isFolder, const std::atomic<bool> *cancel)
         : path_(path), name_(name), isFolder_(isFolder)
     {
-        native_ = QFile::encodeName(path);
+        native_ = fileNameEncode(path);
         status_ = metadataStatus(native_);
         if (status_) {
             // Only regular files are read: a FIFO or a device would block.
             isRegularFile_ = S_ISREG(status_->stx_mode);
             size_ = qint64(status_->stx_size);
         }
-        // One library open serves both the platform attributes and the media step.
-        if (!isFolder_ && isRegularFile_ && wantsMediaDetails())
+        // One library open serves both the platform attributes and the media
+        // step. The library opens paths as text: a name that is not UTF-8
+        // could reach another file there, so such an item has no media details.
+        if (!isFolder_ && isRegularFile_ && wantsMediaDetails() && !fileNameHasEscapes(path_))
             media_ = std::make_unique<MediaInfoSession>(path_, cancel);
     }
 

@@ -1,6 +1,6 @@
 #include "engine/PathExistence.h"
 
-#include <QFile>
+#include "platform/FileNameCodec.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -51,8 +51,9 @@ quint64 hashOf(QStringView name)
     return h.value();
 }
 
-// Entry names are UTF-8 bytes, hashed as the UTF-16 code units they decode
-// to; a name that is not well-formed UTF-8 is decoded as QString does it.
+// Entry names are bytes, hashed as the UTF-16 code units they decode to; a
+// name that is not well-formed UTF-8 is decoded as every path is, its stray
+// bytes as escapes.
 quint64 hashOfEntry(const char *name)
 {
     NameHash h;
@@ -73,14 +74,14 @@ quint64 hashOfEntry(const char *name)
         else if ((c & 0xF8) == 0xF0)
             extra = 3, cp = c & 0x07, min = 0x10000;
         else
-            return hashOf(QString::fromUtf8(name));
+            return hashOf(fileNameDecode(name));
         for (int i = 1; i <= extra; ++i) {
             if ((p[i] & 0xC0) != 0x80)
-                return hashOf(QString::fromUtf8(name));
+                return hashOf(fileNameDecode(name));
             cp = (cp << 6) | (p[i] & 0x3F);
         }
         if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            return hashOf(QString::fromUtf8(name));
+            return hashOf(fileNameDecode(name));
         if (cp >= 0x10000) {
             h.add(QChar::highSurrogate(cp));
             h.add(QChar::lowSurrogate(cp));
@@ -101,7 +102,7 @@ bool statExists(const QString &path)
     if (path.isEmpty() || path.contains(QChar(u'\0')))
         return false;
     struct stat st;
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0;
+    return ::stat(fileNameEncode(path).constData(), &st) == 0;
 }
 
 // File systems that match names ignoring case whatever their names look like.
@@ -199,7 +200,7 @@ public:
     {
         if (path_.contains(QChar(u'\0')))
             return;
-        const QByteArray encoded = QFile::encodeName(path_.isEmpty() ? QStringLiteral(".") : path_);
+        const QByteArray encoded = fileNameEncode(path_.isEmpty() ? QStringLiteral(".") : path_);
         const int fd = ::open(encoded.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0)
             return;
@@ -256,7 +257,7 @@ public:
         const QByteArray other = withAsciiCaseSwapped(probe);
         if (find(hashOfEntry(other.constData())) != 0)
             return false;
-        const QString name = QFile::decodeName(other);
+        const QString name = fileNameDecode(other);
         return statExists(path_.isEmpty() ? name : path_ + u'/' + name);
     }
 };
@@ -329,7 +330,7 @@ std::optional<PathExistence::Identity> PathExistence::identity(const QString &pa
     if (path.isEmpty() || path.contains(QChar(u'\0')))
         return std::nullopt;
     struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+    if (::stat(fileNameEncode(path).constData(), &st) != 0)
         return std::nullopt;
     return Identity{st.st_dev, st.st_ino};
 }

@@ -2,10 +2,9 @@
 
 #include "util/NoReplaceMove.h"
 #include "history/UndoManager.h"
+#include "platform/FileNameCodec.h"
 #include "platform/PathUtil.h"
 #include "util/KVStringUtil.h"
-
-#include <QFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -20,7 +19,7 @@ namespace {
 
 bool lstatPath(const QString &path, struct stat &info)
 {
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+    return ::lstat(fileNameEncode(path).constData(), &info) == 0;
 }
 
 // A case-only change that the file system treats as the same name, as on
@@ -44,7 +43,8 @@ QString reason(int error, const QString &from, const QString &to)
         struct stat info;
         if (!lstatPath(from, info))
             return QStringLiteral("the item no longer exists");
-        return QStringLiteral("the folder \"%1\" does not exist").arg(path::deletingLastPathComponent(to));
+        return QStringLiteral("the folder \"%1\" does not exist")
+            .arg(fileNameForDisplay(path::deletingLastPathComponent(to)));
     }
     case EACCES:
     case EPERM:
@@ -77,7 +77,7 @@ QString reason(int error, const QString &from, const QString &to)
 // reports more bytes than its 255 characters can hold).
 qsizetype nameLimit(const QString &folder)
 {
-    const long limit = ::pathconf(QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder).constData(),
+    const long limit = ::pathconf(fileNameEncode(folder.isEmpty() ? QStringLiteral(".") : folder).constData(),
                                   _PC_NAME_MAX);
     return limit > 0 ? std::min<qsizetype>(limit, NAME_MAX) : NAME_MAX;
 }
@@ -89,7 +89,7 @@ QString temporaryPathFor(const QString &from)
     const QString folder = path::deletingLastPathComponent(from);
     QString name = path::lastPathComponent(from);
     const qsizetype room = nameLimit(folder) - RenameWorker::kTemporarySuffixLength;
-    while (!name.isEmpty() && QFile::encodeName(name).size() > room) {
+    while (!name.isEmpty() && fileNameEncode(name).size() > room) {
         const bool pair = name.size() >= 2 && name.back().isLowSurrogate() && name.at(name.size() - 2).isHighSurrogate();
         name.chop(pair ? 2 : 1);
     }
@@ -97,10 +97,16 @@ QString temporaryPathFor(const QString &from)
         folder, name + KVStringUtil::randomAlphanumericStringWithLength(RenameWorker::kTemporarySuffixLength));
 }
 
-QString failureMessage(int error, const QString &from, const QString &to)
+QString failureMessage(const QString &from, const QString &to, const QString &reason)
 {
     return QStringLiteral("\"%1\" could not be renamed to \"%2\": %3.")
-        .arg(path::lastPathComponent(from), path::lastPathComponent(to), reason(error, from, to));
+        .arg(fileNameForDisplay(path::lastPathComponent(from)), fileNameForDisplay(path::lastPathComponent(to)),
+             reason);
+}
+
+QString failureMessage(int error, const QString &from, const QString &to)
+{
+    return failureMessage(from, to, reason(error, from, to));
 }
 
 } // namespace
@@ -121,6 +127,13 @@ QString RenameWorker::renameFile(const QString &from, const QString &to, qint64 
     if (historyWriteFailed)
         *historyWriteFailed = false;
 
+    // A text whose bytes would read back as other text would reach another
+    // item, or give a name other than the one shown: refused before any move.
+    if (!fileNameIsFaithful(from))
+        return failureMessage(from, to, QStringLiteral("the item's name is not valid UTF-8"));
+    if (!fileNameIsFaithful(to))
+        return failureMessage(from, to, QStringLiteral("the new name is not valid UTF-8"));
+
     const int error = moveItem(from, to);
     if (error == EEXIST && isCaseOnlyChangeOfSameItem(from, to)) {
         const QString message = moveThroughTemporaryName(from, to);
@@ -137,7 +150,7 @@ QString RenameWorker::renameFile(const QString &from, const QString &to, qint64 
 
 int RenameWorker::moveItem(const QString &from, const QString &to)
 {
-    return moveNoReplace(QFile::encodeName(from), QFile::encodeName(to));
+    return moveNoReplace(fileNameEncode(from), fileNameEncode(to));
 }
 
 // The one-step move of a case-only change finds the item itself in the way
@@ -153,7 +166,7 @@ QString RenameWorker::moveThroughTemporaryName(const QString &from, const QStrin
         return {};
     if (const int rollBackError = moveItem(temporary, from)) {
         return failureMessage(rollBackError, temporary, from)
-            + QStringLiteral(" The item is now at \"%1\".").arg(temporary);
+            + QStringLiteral(" The item is now at \"%1\".").arg(fileNameForDisplay(temporary));
     }
     return failureMessage(error, from, to);
 }

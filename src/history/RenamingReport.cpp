@@ -1,5 +1,6 @@
 #include "history/RenamingReport.h"
 
+#include "platform/FileNameCodec.h"
 #include "util/KVDate.h"
 #include "util/KVStringUtil.h"
 
@@ -11,7 +12,7 @@ constexpr quint32 kLastShownState = quint32(RenamingState::SkippedCancelled);
 
 AttributedString link(const QString &path)
 {
-    return KVStringUtil::textWithFileLink(path, path).value_or(AttributedString());
+    return KVStringUtil::textWithFileLink(fileNameForDisplay(path), path).value_or(AttributedString());
 }
 
 } // namespace
@@ -33,7 +34,7 @@ void RenamingReport::addRecordForFile(const File &file)
     switch (file.renamingState()) {
     case RenamingState::Ready:
     case RenamingState::ReadyCharsReplaced:
-        entry.append(bullet + QStringLiteral("%1 %2 was renamed to: ").arg(kind, file.oldFilename().value_or(QString())));
+        entry.append(bullet + QStringLiteral("%1 %2 was renamed to: ").arg(kind, fileNameForDisplay(file.oldFilename().value_or(QString()))));
         entry.append(link(file.destinationPath()));
         break;
     case RenamingState::Failed:

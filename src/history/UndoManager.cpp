@@ -1,5 +1,6 @@
 #include "history/UndoManager.h"
 
+#include "platform/FileNameCodec.h"
 #include "platform/PathUtil.h"
 #include "util/ErrorLog.h"
 #include "util/KVFileUtil.h"
@@ -38,10 +39,12 @@ void copyTemplate(const QString &dbFilePath)
         logError(QStringLiteral("Unable to make the history database writable: %1").arg(dbFilePath));
 }
 
-void bindText(sqlite3_stmt *statement, int index, const QString &text)
+// Paths are stored as their bytes: UTF-8 for every valid name, so the rows
+// read as before, and the true bytes for a name that is not UTF-8.
+void bindPath(sqlite3_stmt *statement, int index, const QString &path)
 {
-    sqlite3_bind_text16(statement, index, text.utf16(), int(text.size() * sizeof(char16_t)),
-                        SQLITE_TRANSIENT);
+    const QByteArray bytes = fileNameEncode(path);
+    sqlite3_bind_text(statement, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
 }
 
 QVariant columnValue(sqlite3_stmt *statement, int column)
@@ -52,8 +55,8 @@ QVariant columnValue(sqlite3_stmt *statement, int column)
     case SQLITE_FLOAT:
         return sqlite3_column_double(statement, column);
     case SQLITE_TEXT: {
-        const auto *text = static_cast<const char16_t *>(sqlite3_column_text16(statement, column));
-        return QString::fromUtf16(text, sqlite3_column_bytes16(statement, column) / 2);
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
+        return fileNameDecode(QByteArrayView(text, sqlite3_column_bytes(statement, column)));
     }
     case SQLITE_BLOB: {
         const auto *data = static_cast<const char *>(sqlite3_column_blob(statement, column));
@@ -96,7 +99,7 @@ bool UndoManager::dbInit(const QString &dbFilePath)
 
     // No SQLITE_OPEN_CREATE: a file without the table would be useless.
     // NOMUTEX: mutex_ already serialises every use of the connection.
-    if (sqlite3_open_v2(QFile::encodeName(dbFilePath).constData(), &db_,
+    if (sqlite3_open_v2(fileNameEncode(dbFilePath).constData(), &db_,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         logError(QStringLiteral("Unable to open database!"));
         closeLocked();
@@ -160,8 +163,8 @@ bool UndoManager::addRecordWithOldFilename(const QString &oldFilename, const QSt
     std::lock_guard lock(mutex_);
     if (!insert_)
         return false;
-    bindText(insert_, 1, oldFilename);
-    bindText(insert_, 2, newFilename);
+    bindPath(insert_, 1, oldFilename);
+    bindPath(insert_, 2, newFilename);
     sqlite3_bind_int64(insert_, 3, renameDateEpoch);
     sqlite3_bind_int(insert_, 4, isFolder ? 1 : 0);
     const bool wait = lockedOutEpoch_ != renameDateEpoch;

@@ -2,6 +2,7 @@
 #include "mainwindow/FilesAdder_p.h"
 
 #include "mainwindow/FileSorting.h"
+#include "platform/FileNameCodec.h"
 #include "platform/PathUtil.h"
 #include "platform/WorkerPool.h"
 
@@ -67,7 +68,7 @@ struct FolderEntry
 void sortInNameOrder(std::vector<FolderEntry> &entries, const QCollator &collator)
 {
     for (FolderEntry &entry : entries)
-        entry.name = QFile::decodeName(entry.bytes);
+        entry.name = fileNameDecode(entry.bytes);
     if (entries.size() < 2)
         return;
     std::vector<std::pair<QCollatorSortKey, size_t>> keys;
@@ -89,7 +90,7 @@ void sortInNameOrder(std::vector<FolderEntry> &entries, const QCollator &collato
 bool isExistingNonFolder(const QString &path)
 {
     struct stat st;
-    const QByteArray encoded = QFile::encodeName(path);
+    const QByteArray encoded = fileNameEncode(path);
     return ::stat(encoded.constData(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
@@ -109,7 +110,7 @@ QUrl FilesAdder::normalizedUrl(const QUrl &url)
 {
     if (!url.isLocalFile())
         return url;
-    return QUrl::fromLocalFile(QDir::cleanPath(url.toLocalFile()));
+    return fileUrlForPath(QDir::cleanPath(pathOfFileUrl(url)));
 }
 
 QString FilesAdder::urlKey(const QUrl &url)
@@ -225,7 +226,7 @@ bool FilesAdder::readMetaData(FileList &items, const Progress &progress) const
 std::optional<FileList> FilesAdder::fetchFilesOrFoldersForUrl(const QUrl &chosen, FilesAddMode mode) const
 {
     const QUrl url = normalizedUrl(chosen);
-    const QString path = url.isLocalFile() ? url.toLocalFile() : url.path();
+    const QString path = pathOfFileUrl(url);
     if (isExistingNonFolder(path)) {
         if (mode == FilesAddMode::FoldersOnly)
             return FileList{};
@@ -262,7 +263,7 @@ void FilesAdder::enumerateDirectory(const QString &folderPath, const QStringList
     // the folders found before it are not read or sorted any more.
     if (cancelled())
         return;
-    const QByteArray encodedFolder = QFile::encodeName(folderPath);
+    const QByteArray encodedFolder = fileNameEncode(folderPath);
     DIR *dir = ::opendir(encodedFolder.constData());
     if (!dir)
         return;
@@ -286,11 +287,8 @@ void FilesAdder::enumerateDirectory(const QString &folderPath, const QStringList
     QByteArray prefix = encodedFolder;
     if (!prefix.endsWith('/'))
         prefix.append('/');
-    // Decoding stops at the slash, so a path is the decoded folder and name;
-    // but for a name that starts with a byte order mark, which decodes
-    // differently at the start of a text.
-    const QString decodedPrefix = QFile::decodeName(prefix);
-    auto startsWithByteOrderMark = [](const QByteArray &name) { return name.startsWith("\xEF\xBB\xBF"); };
+    // Decoding stops at the slash, so a path is the decoded folder and name.
+    const QString decodedPrefix = fileNameDecode(prefix);
     // This level's items; each subfolder's contents go right after the
     // item at its place.
     FileList level;
@@ -307,11 +305,8 @@ void FilesAdder::enumerateDirectory(const QString &folderPath, const QStringList
         const EntryKind kind = kindOf(prefix, entry.bytes, entry.type);
         if (kind == EntryKind::Unreadable)
             continue;
-        const bool byteOrderMark = startsWithByteOrderMark(entry.bytes);
-        const QString path = byteOrderMark ? QFile::decodeName(prefix + entry.bytes) : decodedPrefix + entry.name;
-        auto newFile = [&](bool isFolder) {
-            return byteOrderMark ? File::fromPath(path, isFolder) : File::fromPath(path, entry.name, isFolder);
-        };
+        const QString path = decodedPrefix + entry.name;
+        auto newFile = [&](bool isFolder) { return File::fromPath(path, entry.name, isFolder); };
         if (kind == EntryKind::Folder || kind == EntryKind::LinkToFolder) {
             if (includeDirs)
                 level.append(newFile(true));

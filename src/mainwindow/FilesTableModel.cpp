@@ -1,5 +1,6 @@
 #include "mainwindow/FilesTableModel.h"
 
+#include "platform/FileNameCodec.h"
 #include "platform/PathUtil.h"
 
 #include <QFileIconProvider>
@@ -63,14 +64,15 @@ QVariant FilesTableModel::data(const QModelIndex &index, int role) const
     const File &file = *files_[index.row()];
     if (index.column() == CurrentNameColumn) {
         if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
-            return file.resourceLastComponent();
+            return fileNameForDisplay(file.resourceLastComponent());
         if (role == Qt::DecorationRole)
             return iconFor(file.resourceLastComponent(), file.isFolder());
         return {};
     }
     if (index.column() == NewNameColumn) {
         if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
-            return file.destinationPath().isEmpty() ? QString() : path::lastPathComponent(file.destinationPath());
+            return file.destinationPath().isEmpty() ? QString()
+                                                    : fileNameForDisplay(path::lastPathComponent(file.destinationPath()));
         if (role == Qt::BackgroundRole) {
             if (auto tint = tintForState(file.renamingState()))
                 return *tint;

@@ -7,7 +7,10 @@
 #include "mainwindow/FilesTableModel.h"
 #include "mainwindow/MetaDataTableViewController.h"
 #include "mainwindow/ToolbarController.h"
+#include "platform/FileNameCodec.h"
 #include "platform/NotificationCenter.h"
+#include "platform/PathUtil.h"
+#include "platform/ReadOnlyFile.h"
 #include "util/widgets/CutTextToolTips.h"
 #include "util/widgets/KVAlert.h"
 #include "util/widgets/KVTableViewUtil.h"
@@ -392,11 +395,13 @@ QPixmap FilesTableViewController::previewImageFor(const std::optional<QString> &
     static QFileIconProvider provider;
     if (path) {
         struct stat st;
-        const QByteArray encoded = QFile::encodeName(*path);
+        const QByteArray encoded = fileNameEncode(*path);
         const bool exists = ::stat(encoded.constData(), &st) == 0;
-        // Only regular files are read: opening a FIFO would block.
-        if (exists && S_ISREG(st.st_mode)) {
-            QImageReader reader(*path);
+        // Only regular files are read: opening a FIFO would block. The file
+        // is opened by its bytes, as Qt's open would miss a name that is not UTF-8.
+        QFile file;
+        if (exists && S_ISREG(st.st_mode) && openRegularFileForReading(file, *path)) {
+            QImageReader reader(&file, path::pathExtension(*path).toLower().toLatin1());
             const QSize size = reader.size();
             if (reader.canRead() && size.isValid()) {
                 reader.setScaledSize(size.scaled(kPreviewSize, kPreviewSize, Qt::KeepAspectRatio));

@@ -1,5 +1,7 @@
 #include "mainwindow/MetaDataTableModel.h"
 
+#include "platform/FileNameCodec.h"
+
 namespace quillon {
 
 MetaDataTableModel::MetaDataTableModel(std::function<QStringList()> names,
@@ -30,7 +32,7 @@ QVariant MetaDataTableModel::data(const QModelIndex &index, int role) const
     if (index.column() == KeyColumn)
         return name;
     if (index.column() == ValueColumn)
-        return values_ ? values_->value(name, QStringLiteral("")) : QStringLiteral("");
+        return values_ ? fileNameForDisplay(values_->value(name, QStringLiteral(""))) : QStringLiteral("");
     return {};
 }
 

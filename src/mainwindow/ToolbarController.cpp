@@ -2,7 +2,10 @@
 
 #include "mainwindow/AppIcons.h"
 #include "mainwindow/FilesTableViewController.h"
+#include "platform/FileNameCodec.h"
+#include "platform/PathUtil.h"
 #include "platform/UserDefaults.h"
+#include "util/widgets/KVAlert.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -127,12 +130,32 @@ void ToolbarController::showStandardOpenPanel(int kind, QWidget *window, std::fu
             return;
         UserDefaults::standard().setValue(QString::fromLatin1(kOpenPanelDirectoryKey),
                                           panel->directory().absolutePath());
-        QList<QUrl> urls;
-        for (const QString &path : panel->selectedFiles())
-            urls.append(QUrl::fromLocalFile(path));
+        QStringList refused;
+        const QList<QUrl> urls = urlsForChosenPaths(panel->selectedFiles(), &refused);
+        if (!refused.isEmpty()) {
+            const QString message = refused.size() == 1
+                ? tr("\"%1\" was not added: its name is not valid UTF-8, and another item in its folder shows "
+                     "the same name.").arg(path::lastPathComponent(refused.first()))
+                : tr("%n items were not added: their names are not valid UTF-8, and other items in their folders "
+                     "show the same names.", nullptr, int(refused.size()));
+            KVAlert::showError(message, tr("Add the folder that holds them instead: its contents are listed by "
+                                           "their true names.\n\n") + refused.join(u'\n'));
+        }
         done(urls);
     });
     panel->open();
+}
+
+QList<QUrl> ToolbarController::urlsForChosenPaths(const QStringList &paths, QStringList *refused)
+{
+    QList<QUrl> urls;
+    for (const QString &path : paths) {
+        if (const std::optional<QString> found = pathForShownPath(path))
+            urls.append(fileUrlForPath(*found));
+        else if (refused)
+            refused->append(path);
+    }
+    return urls;
 }
 
 QString ToolbarController::openPanelDirectory()

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 #include <QUrl>
 
 #include <functional>
@@ -54,6 +55,10 @@ public:
     void openFilePanel(int kind);
     void setOpenPanel(OpenPanel panel) { openPanel_ = std::move(panel); }
     static void showStandardOpenPanel(int kind, QWidget *window, std::function<void(QList<QUrl>)> done);
+    // The URLs of the paths chosen in the panel, which shows names that are
+    // not UTF-8 with U+FFFD; a path that two items show alike is left out
+    // and goes to `refused`.
+    static QList<QUrl> urlsForChosenPaths(const QStringList &paths, QStringList *refused);
     // The panel opens in the folder it was last confirmed in (kept in the
     // user defaults under a key of its own), else in the home folder.
     static constexpr char kOpenPanelDirectoryKey[] = "openPanelDirectory";

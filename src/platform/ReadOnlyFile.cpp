@@ -1,6 +1,6 @@
 #include "platform/ReadOnlyFile.h"
 
-#include <QFile>
+#include "platform/FileNameCodec.h"
 
 #include <cerrno>
 
@@ -11,7 +11,7 @@
 namespace quillon {
 
 ReadOnlyFile::ReadOnlyFile(const QString &path)
-    : fd_(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY))
+    : fd_(::open(fileNameEncode(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY))
 {
     struct stat st;
     if (fd_ >= 0 && ::fstat(fd_, &st) == 0) {
@@ -37,6 +37,19 @@ bool ReadOnlyFile::read(void *into, std::size_t size, std::uint64_t offset) cons
         if (got <= 0)
             return false;
         done += std::size_t(got);
+    }
+    return true;
+}
+
+bool openRegularFileForReading(QFile &file, const QString &path)
+{
+    const int fd = ::open(fileNameEncode(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
     }
     return true;
 }

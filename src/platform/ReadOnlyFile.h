@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFile>
 #include <QString>
 
 #include <cstddef>
@@ -29,5 +30,10 @@ private:
     bool regular_ = false;
     std::uint64_t size_ = 0;
 };
+
+// Opens a regular file into `file` for reading, reaching the path by its
+// bytes (QFile's own open turns a name that is not UTF-8 into another one).
+// False, and `file` left closed, for anything else.
+bool openRegularFileForReading(QFile &file, const QString &path);
 
 } // namespace quillon

@@ -1,5 +1,6 @@
 #include "util/FileTree.h"
 
+#include "platform/FileNameCodec.h"
 #include "util/KVStringUtil.h"
 #include "util/UniqueFd.h"
 
@@ -29,7 +30,7 @@ std::atomic<ModeCall> modeCall{nullptr};
 
 QByteArray native(const QString &path)
 {
-    return QFile::encodeName(path);
+    return fileNameEncode(path);
 }
 
 bool isResourcePath(const QString &path)

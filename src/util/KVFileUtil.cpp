@@ -1,5 +1,6 @@
 #include "util/KVFileUtil.h"
 
+#include "platform/FileNameCodec.h"
 #include "platform/PathUtil.h"
 #include "util/ErrorLog.h"
 #include "util/FileTree.h"
@@ -19,6 +20,7 @@
 #include <plist/plist.h>
 
 #include <cerrno>
+#include <optional>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -77,7 +79,7 @@ GuardedParent openGuardedParent(const QString &path)
             if (form.isEmpty() || form == u"/" || !standard.startsWith(form + u'/'))
                 continue;
             const QString relative = standard.mid(form.size() + 1);
-            UniqueFd rootFolder(::open(QFile::encodeName(form).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            UniqueFd rootFolder(::open(fileNameEncode(form).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
             if (!rootFolder.isValid()) {
                 out.error = errno;
                 return out;
@@ -85,7 +87,7 @@ GuardedParent openGuardedParent(const QString &path)
             const int fd = filetree::openFolderBeneath(rootFolder.get(), path::deletingLastPathComponent(relative));
             if (fd >= 0) {
                 out.folder.reset(fd);
-                out.name = QFile::encodeName(path::lastPathComponent(relative));
+                out.name = fileNameEncode(path::lastPathComponent(relative));
             } else if (fd != -ELOOP && fd != -EXDEV) {
                 out.error = -fd;
             }
@@ -151,14 +153,33 @@ QString KVFileUtil::tempDir()
                                         QStringLiteral("quillon-") + QString::number(::geteuid()));
 }
 
+namespace {
+
+// QFileInfo would look at another name for one that is not UTF-8.
+std::optional<bool> isFolderByBytes(const QString &path)
+{
+    struct stat st;
+    if (::stat(fileNameEncode(path).constData(), &st) != 0)
+        return std::nullopt;
+    return S_ISDIR(st.st_mode);
+}
+
+} // namespace
+
 bool KVFileUtil::folderExists(const QString &path)
 {
+    if (fileNameHasEscapes(path))
+        return isFolderByBytes(path).value_or(false);
     const QFileInfo info(path);
     return info.exists() && info.isDir();
 }
 
 bool KVFileUtil::fileExists(const QString &path)
 {
+    if (fileNameHasEscapes(path)) {
+        const std::optional<bool> folder = isFolderByBytes(path);
+        return folder && !*folder;
+    }
     const QFileInfo info(path);
     return info.exists() && !info.isDir();
 }
@@ -195,11 +216,11 @@ bool KVFileUtil::copyFileOrFolder(const QString &source, const QString &destinat
     GuardedParent guarded = openGuardedParent(target);
     const bool deletable = guarded.folder.isValid();
     UniqueFd parentFolder = deletable ? std::move(guarded.folder)
-                                      : UniqueFd(::open(QFile::encodeName(parent).constData(),
+                                      : UniqueFd(::open(fileNameEncode(parent).constData(),
                                                         O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!parentFolder.isValid())
         return false;
-    const QByteArray targetName = QFile::encodeName(name);
+    const QByteArray targetName = fileNameEncode(name);
     struct stat existing;
     const bool replace = ::fstatat(parentFolder.get(), targetName.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
     if (replace && !deletable) {
@@ -209,10 +230,10 @@ bool KVFileUtil::copyFileOrFolder(const QString &source, const QString &destinat
 
     // Beside the target, so the final rename stays on one file system.
     const QByteArray stagingName = filetree::makeUniqueFolderAt(
-        parentFolder.get(), QFile::encodeName(u'.' + name.left(64) + QStringLiteral(".copy-")));
+        parentFolder.get(), fileNameEncode(u'.' + name.left(64) + QStringLiteral(".copy-")));
     if (stagingName.isEmpty())
         return false;
-    const QString staging = path::appendingPathComponent(parent, QFile::decodeName(stagingName));
+    const QString staging = path::appendingPathComponent(parent, fileNameDecode(stagingName));
     StagedPlacement::Result placed;
     {
         const UniqueFd stagingFolder(::openat(parentFolder.get(), stagingName.constData(),
@@ -385,7 +406,7 @@ QUrl KVFileUtil::createTempFolder()
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString folder = path::appendingPathComponent(owner, KVStringUtil::randomAlphanumericStringWithLength(16));
-        if (::mkdir(QFile::encodeName(folder).constData(), 0700) == 0)
+        if (::mkdir(fileNameEncode(folder).constData(), 0700) == 0)
             return QUrl::fromLocalFile(folder);
         if (errno != EEXIST)
             break;
@@ -396,7 +417,7 @@ QUrl KVFileUtil::createTempFolder()
 
 bool KVFileUtil::ensurePrivateFolder(const QString &path)
 {
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = fileNameEncode(path);
     if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
         return false;
     const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);

@@ -1,5 +1,6 @@
 #include "util/KVStringUtil.h"
 
+#include "platform/FileNameCodec.h"
 #include "platform/Whitespace.h"
 
 #include <QFont>
@@ -52,7 +53,8 @@ QUrl KVStringUtil::fileLinkForPath(const QString &path)
     if (path.startsWith(kFileScheme))
         return QUrl::fromEncoded(path.toUtf8());
     // The characters a URL path may hold stay as they are.
-    const QByteArray encoded = QUrl::toPercentEncoding(path, "/!$&'()*+,;=:@");
+    // A name that is not UTF-8 keeps its bytes.
+    const QByteArray encoded = fileNameEncode(path).toPercentEncoding("/!$&'()*+,;=:@");
     return QUrl::fromEncoded(QByteArray("file://") + encoded);
 }
 

@@ -1,6 +1,8 @@
 #include "util/NoReplaceMove.h"
 #include "history/RenameWorker.h"
 #include "history/UndoManager.h"
+#include "platform/FileNameCodec.h"
+#include "support/RemoveTreeBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +12,11 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <sqlite3.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 #include <functional>
 #include <unistd.h>
 
@@ -350,6 +356,68 @@ TEST_F(RenameWorkerTest, CaseOnlyRenameOfALongNameKeepsTheTemporaryNameWithinThe
         QFile::remove(at(to));
     }
     EXPECT_EQ(store.allRecords().size(), std::size(cases));
+}
+
+// Names as bytes: the item reached is the one whose bytes the path holds;
+// a text that no bytes spell faithfully is refused before anything moves.
+TEST_F(RenameWorkerTest, NamesThatAreNotUtf8KeepTheirBytes)
+{
+    const QByteArray folder = QFile::encodeName(dir.filePath(QStringLiteral("f")));
+    for (const QByteArray &name : {QByteArray("a\xff.txt"), QByteArray("a\xef\xbf\xbd.txt")}) {
+        const int fd = ::open((folder + '/' + name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, name.constData(), size_t(name.size())), name.size());
+        ::close(fd);
+    }
+    auto contentAt = [&](const QByteArray &name) {
+        QFile file;
+        const int fd = ::open((folder + '/' + name).constData(), O_RDONLY | O_CLOEXEC);
+        return fd >= 0 && file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle) ? file.readAll()
+                                                                                           : QByteArray("<missing>");
+    };
+    const QString invalid = fileNameDecode(folder + "/a\xff.txt");
+    RenameWorker worker(store);
+
+    const struct
+    {
+        QString from, to;
+    } refused[] = {
+        {invalid, fileNameDecode(folder) + u"/caf\xDCC3\xDCA9.txt"_qs}, // escapes that spell "é"
+        {invalid, fileNameDecode(folder) + u"/b\xD800.txt"_qs},
+        {fileNameDecode(folder) + u"/a\xDC10.txt"_qs, at(u"b.txt"_qs)},
+    };
+    for (const auto &r : refused) {
+        const QString message = worker.renameFile(r.from, r.to, 42, false, true);
+        EXPECT_TRUE(message.contains(u"not valid UTF-8"_qs)) << message.toStdString();
+        EXPECT_FALSE(std::any_of(message.begin(), message.end(), [](QChar c) { return c.isSurrogate(); })) << message.toStdString();
+    }
+    EXPECT_EQ(contentAt("a\xff.txt"), "a\xff.txt");
+    EXPECT_EQ(contentAt("a\xef\xbf\xbd.txt"), "a\xef\xbf\xbd.txt");
+    EXPECT_TRUE(store.allRecords().isEmpty());
+
+    EXPECT_EQ(worker.renameFile(invalid, fileNameDecode(folder + "/b\xfe.txt"), 42, false, true), QString());
+    EXPECT_EQ(contentAt("b\xfe.txt"), "a\xff.txt");
+    EXPECT_EQ(contentAt("a\xef\xbf\xbd.txt"), "a\xef\xbf\xbd.txt");
+    EXPECT_EQ(contentAt("a\xff.txt"), "<missing>");
+
+    // The row holds the bytes themselves and reads back as the same paths.
+    sqlite3_stmt *statement = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(store.sqliteDatabase(), "SELECT old_filename, new_filename FROM records", -1,
+                                 &statement, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0))), folder + "/a\xff.txt");
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(statement, 1))), folder + "/b\xfe.txt");
+    sqlite3_finalize(statement);
+    const auto records = store.allRecords();
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_EQ(records[0]->oldFilename(), invalid);
+    EXPECT_EQ(fileNameEncode(records[0]->currentFilename()), folder + "/b\xfe.txt");
+
+    EXPECT_EQ(worker.renameFile(records[0]->currentFilename(), records[0]->oldFilename(), 43, false, false), QString());
+    EXPECT_EQ(contentAt("a\xff.txt"), "a\xff.txt");
+    EXPECT_EQ(contentAt("a\xef\xbf\xbd.txt"), "a\xef\xbf\xbd.txt");
+    testing::removeTreeContentsByBytes(dir.path());
 }
 
 } // namespace

@@ -2,7 +2,10 @@
 
 #include "engine/MetadataTestSupport.h"
 #include "mainwindow/FilesAdder.h"
+#include "mainwindow/ToolbarController.h"
+#include "platform/FileNameCodec.h"
 #include "platform/PathUtil.h"
+#include "support/RemoveTreeBytes.h"
 
 #include <cstdio>
 #include <functional>
@@ -10,6 +13,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace quillon;
@@ -36,6 +40,8 @@ protected:
         touch(root, QStringLiteral("sub/deep/e.txt"));
         mkdir(root, QStringLiteral("empty"));
     }
+
+    void TearDown() override { quillon::testing::removeTreeContentsByBytes(dir.path()); }
 
     QStringList relative(const FileList &files) const
     {
@@ -180,7 +186,7 @@ TEST_F(FilesAdderTree, NamesThatAreNotUtf8OrHoldOddCharacters)
     EXPECT_EQ(expand(FilesAddMode::FilesInFolders, {"empty"}), (QStringList{"empty/ünï cødé: x.txt"}));
 
     // Raw names: a byte order mark in front, a byte that is not UTF-8, a cut
-    // sequence. Each item's path and name read as the whole path decodes.
+    // sequence. Each item's path gives back the bytes of its own file.
     const QByteArray folder = QFile::encodeName(root + QStringLiteral("/raw"));
     mkdir(root, QStringLiteral("raw"));
     const QList<QByteArray> names = {"\xEF\xBB\xBF" "bom.txt", "\xFF" "x.txt", "cut\xC3", "\xF0\x9F\x98\x80.txt"};
@@ -199,10 +205,66 @@ TEST_F(FilesAdderTree, NamesThatAreNotUtf8OrHoldOddCharacters)
         EXPECT_EQ(file->resourceLastComponent(), path::lastPathComponent(file->resourceUrlPath()));
     }
     for (const QByteArray &name : names)
-        expected.append(QFile::decodeName(folder + '/' + name));
+        expected.append(fileNameDecode(folder + '/' + name));
+    QList<QByteArray> encoded;
+    for (const QString &path : paths)
+        encoded.append(fileNameEncode(path));
+    for (const QByteArray &name : names)
+        EXPECT_TRUE(encoded.contains(folder + '/' + name)) << name.toHex().toStdString();
     paths.sort();
     expected.sort();
     EXPECT_EQ(paths, expected);
+
+    // A dropped URL carries the bytes percent-encoded; the file it names is
+    // added, and once listed it is not added again.
+    const QByteArray twin = folder + "/\xEF\xBF\xBDx.txt";
+    const int fd = ::open(twin.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    const QUrl dropped(QString::fromLatin1("file://" + (folder + "/\xFFx.txt").toPercentEncoding("/")));
+    const std::optional<FileList> chosen = FilesAdder(cancel).fetchFilesOrFoldersForUrl(dropped, FilesAddMode::FilesInFolders);
+    ASSERT_TRUE(chosen && chosen->size() == 1);
+    EXPECT_EQ(fileNameEncode(chosen->first()->resourceUrlPath()), folder + "/\xFFx.txt");
+    const std::optional<FileList> again = FilesAdder(cancel).collect({dropped, QUrl::fromLocalFile(fileNameDecode(twin))},
+                                                                     FilesAddMode::FilesInFolders, FilesAdder::urlKeys(files), {});
+    ASSERT_TRUE(again && again->size() == 1);
+    EXPECT_EQ(fileNameEncode(again->first()->resourceUrlPath()), twin);
+}
+
+// The open panel shows a name that is not UTF-8 with U+FFFD: the path it
+// gives back is found again among the folder's entries, and refused when two
+// entries show alike.
+TEST_F(FilesAdderTree, ChosenPathsShownWithReplacementCharacters)
+{
+    const QByteArray folder = QFile::encodeName(root);
+    for (const QByteArray &name : {QByteArray("caf\xE9"), QByteArray("caf\xE9/r\xE9sum\xE9.txt"),
+                                   QByteArray("a\xFF.txt"), QByteArray("a\xEF\xBF\xBD.txt"),
+                                   QByteArray("plain.txt")}) {
+        const QByteArray path = folder + '/' + name;
+        const int fd = name == "caf\xE9" ? ::mkdir(path.constData(), 0755)
+                                         : ::open(path.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0) << name.toStdString();
+        if (name != "caf\xE9")
+            ::close(fd);
+    }
+    auto shown = [&](const QByteArray &name) { return QFile::decodeName(folder + '/' + name); };
+    QStringList refused;
+    const QList<QUrl> urls = ToolbarController::urlsForChosenPaths(
+        {shown("caf\xE9/r\xE9sum\xE9.txt"), shown("a\xFF.txt"), shown("plain.txt"), shown("gone\xFF")}, &refused);
+    QList<QByteArray> paths;
+    for (const QUrl &url : urls)
+        paths.append(fileNameEncode(File(url, false).resourceUrlPath()));
+    EXPECT_EQ(paths, (QList<QByteArray>{folder + "/caf\xE9/r\xE9sum\xE9.txt", folder + "/plain.txt",
+                                        fileNameEncode(shown("gone\xFF"))}));
+    EXPECT_EQ(refused, QStringList{shown("a\xFF.txt")});
+
+    // Such a folder is listed, and descended into, by its bytes.
+    std::atomic<bool> cancel{false};
+    QList<QByteArray> listed;
+    for (const FilePtr &file : FilesAdder(cancel).getFileObjectsForDirectory(root, nullptr, true, true, true))
+        listed.append(fileNameEncode(file->resourceUrlPath()));
+    EXPECT_TRUE(listed.contains(folder + "/caf\xE9")) << listed.size();
+    EXPECT_TRUE(listed.contains(folder + "/caf\xE9/r\xE9sum\xE9.txt")) << listed.size();
 }
 
 // A folder holding a file that makes the media library run without end

@@ -1,3 +1,4 @@
+#include "platform/FileNameCodec.h"
 #include "util/KVBundle.h"
 #include "util/FileTree.h"
 #include "util/KVFileUtil.h"
@@ -41,6 +42,30 @@ namespace {
 using FileUtilTest = quillon::testing::DataFoldersTest;
 
 } // namespace
+
+// A name that is not UTF-8 is looked at by its bytes, never as the valid
+// name that shows alike.
+TEST_F(FileUtilTest, TellsFilesFromFoldersByTheBytesOfTheirNames)
+{
+    const QByteArray folder = QFile::encodeName(data);
+    const int fd = ::open((folder + "/a\xff").constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    ASSERT_EQ(::mkdir((folder + "/d\xef\xbf\xbd").constData(), 0755), 0);
+    ASSERT_EQ(::mkdir((folder + "/d\xfe").constData(), 0755), 0);
+    ::close(::open((folder + "/d\xfe/x").constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+    EXPECT_TRUE(KVFileUtil::fileExists(fileNameDecode(folder + "/a\xff")));
+    EXPECT_FALSE(KVFileUtil::fileExists(fileNameDecode(folder + "/a\xef\xbf\xbd")));
+    EXPECT_TRUE(KVFileUtil::folderExists(fileNameDecode(folder + "/d\xfe")));
+    EXPECT_FALSE(KVFileUtil::fileExists(fileNameDecode(folder + "/d\xfe")));
+    EXPECT_FALSE(KVFileUtil::folderExists(fileNameDecode(folder + "/d\xfd")));
+    // The guarded delete removes that folder and nothing that shows alike.
+    EXPECT_TRUE(KVFileUtil::removeDirectoryOrFile(fileNameDecode(folder + "/d\xfe")));
+    struct stat st;
+    EXPECT_NE(::lstat((folder + "/d\xfe").constData(), &st), 0);
+    EXPECT_EQ(::lstat((folder + "/d\xef\xbf\xbd").constData(), &st), 0);
+    ::unlink((folder + "/a\xff").constData());
+}
 
 TEST_F(FileUtilTest, TellsFilesFromFoldersAndCreatesOnlyWhereNothingIs)
 {

@@ -2,6 +2,7 @@
 
 #include "engine/metadata/MediaInfoHelperProcess.h"
 #include "engine/metadata/MediaInfoProtocol.h"
+#include "platform/FileNameCodec.h"
 
 #include <QDebug>
 #include <QDir>
@@ -190,7 +191,7 @@ MediaInfoHelperPool::Answer MediaInfoHelperPool::read(const QString &path, const
     Answer answer;
     std::vector<std::string> fields;
     fields.reserve(queries.size() + 1);
-    fields.push_back(QFile::encodeName(path).toStdString());
+    fields.push_back(fileNameEncode(path).toStdString());
     fields.insert(fields.end(), queries.begin(), queries.end());
     const std::string request = mediainfo_protocol::frame(fields);
     if (request.size() > mediainfo_protocol::kMaxRequestBytes + 4) {

@@ -2,15 +2,17 @@
 
 #include "ui_RenamingLog.h"
 
+#include "platform/FileNameCodec.h"
 #include "platform/PathUtil.h"
 #include "util/widgets/KVExport.h"
 #include "util/widgets/KVPrint.h"
 
 #include <QDesktopServices>
-#include <QFileInfo>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextCursor>
+
+#include <sys/stat.h>
 
 namespace quillon {
 
@@ -96,14 +98,15 @@ QUrl RenamingLogWindowController::folderUrlForLink(const QUrl &link)
 {
     if (!link.isLocalFile())
         return {};
-    QString folder = path::deletingLastPathComponent(link.toLocalFile());
-    while (!folder.isEmpty() && !QFileInfo(folder).isDir()) {
+    QString folder = path::deletingLastPathComponent(pathOfFileUrl(link));
+    struct stat st;
+    while (!folder.isEmpty() && !(::stat(fileNameEncode(folder).constData(), &st) == 0 && S_ISDIR(st.st_mode))) {
         const QString up = path::deletingLastPathComponent(folder);
         if (up == folder)
             return {};
         folder = up;
     }
-    return folder.isEmpty() ? QUrl() : QUrl::fromLocalFile(folder);
+    return folder.isEmpty() ? QUrl() : fileUrlForPath(folder);
 }
 
 void RenamingLogWindowController::linkClicked(const QUrl &link)

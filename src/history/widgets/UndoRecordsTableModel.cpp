@@ -1,5 +1,7 @@
 #include "history/widgets/UndoRecordsTableModel.h"
 
+#include "platform/FileNameCodec.h"
+
 namespace quillon {
 
 QString UndoRecordsTableModel::columnIdentifier(int column)
@@ -38,9 +40,9 @@ QVariant UndoRecordsTableModel::data(const QModelIndex &index, int role) const
     case Qt::ToolTipRole:
         switch (index.column()) {
         case CurrentFilenameColumn:
-            return record.currentFilename();
+            return fileNameForDisplay(record.currentFilename());
         case OldFilenameColumn:
-            return record.oldFilename();
+            return fileNameForDisplay(record.oldFilename());
         case RenamedDateColumn:
             return record.renameDateEpochString();
         default:

@@ -1,5 +1,7 @@
 #include "platform/spotlight/ImageHeader.h"
 
+#include "platform/FileNameCodec.h"
+#include "platform/PathUtil.h"
 #include "platform/ReadOnlyFile.h"
 
 #include <QImageReader>
@@ -134,7 +136,17 @@ bool readJpeg(const ReadOnlyFile &r, QVariantMap &a)
 
 void readOther(const QString &path, QVariantMap &a)
 {
-    QImageReader reader(path);
+    // A name that is not UTF-8 is read through a file opened by its bytes.
+    QFile file;
+    if (fileNameHasEscapes(path) && !openRegularFileForReading(file, path))
+        return;
+    QImageReader reader;
+    if (file.isOpen()) {
+        reader.setDevice(&file);
+        reader.setFormat(path::pathExtension(path).toLower().toLatin1());
+    } else {
+        reader.setFileName(path);
+    }
     const QSize size = reader.size();
     if (!size.isValid())
         return;

@@ -1,5 +1,7 @@
 #include "platform/spotlight/MetadataQuery.h"
 
+#include "platform/FileNameCodec.h"
+#include "platform/ReadOnlyFile.h"
 #include "platform/spotlight/FileTypeByName.h"
 #include "platform/spotlight/ImageHeader.h"
 
@@ -63,7 +65,13 @@ std::optional<FileKind> fileKindFor(const QString &path, const QString &name, bo
             return std::nullopt;
         return FileKind{byName->comment, byName->name.startsWith(u"image/"), byName->name};
     }
-    return kindOf(db.mimeTypeForFile(path, QMimeDatabase::MatchDefault));
+    if (!fileNameHasEscapes(path))
+        return kindOf(db.mimeTypeForFile(path, QMimeDatabase::MatchDefault));
+    // The database would open the path as text, which names another file.
+    QFile file;
+    if (!openRegularFileForReading(file, path))
+        return kindOf(db.mimeTypeForFile(name, QMimeDatabase::MatchExtension));
+    return kindOf(db.mimeTypeForFileNameAndData(name, &file));
 }
 
 QString xattrText(const QByteArray &path, const char *name)
