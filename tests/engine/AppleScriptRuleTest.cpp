@@ -339,6 +339,28 @@ TEST(AppleScriptRule, PassTimeRunsOutForTheItemsLeft)
     EXPECT_EQ(files.first()->lastRuleResults().last(), u"done"_qs);
 }
 
+// Runs too short to reach a check use the pass's time as well: a pass of a
+// quick script over many items, under a pass limit of a few runs, stops
+// early, and the items left keep their names.
+TEST(AppleScriptRule, PassTimeCountsRunsThatNeverReachACheck)
+{
+    applescript::ScriptLimits limits;
+    limits.maxSharedCpuTime = std::chrono::milliseconds(1);
+    TempTree tree;
+    FileList files;
+    for (int i = 0; i < 3000; ++i)
+        files.append(File::fromPath(tree.file(QStringLiteral("f%1.txt").arg(i)), false));
+    auto rule = std::make_shared<RenamingRuleAppleScript>();
+    rule->setScriptLimits(limits);
+    rule->setAppleScriptCode(u"set ruleResult to \"done\""_qs);
+    PreviewPass::run(files, {rule}, u"-"_qs);
+    const auto done = std::count_if(files.begin(), files.end(),
+                                    [](const FilePtr &f) { return f->lastRuleResults().last() == u"done"_qs; });
+    EXPECT_LT(done, files.size() / 2);
+    EXPECT_EQ(files.last()->lastRuleResults().last(), files.last()->resourceLastComponent());
+    EXPECT_TRUE(rule->lastErrorString().contains(kPassLimitText)) << qPrintable(rule->lastErrorString());
+}
+
 // Endless loops running on several threads at once all stop once they have
 // used the pass's time together, long before the limit of one run.
 TEST(AppleScriptRule, PassTimeStopsTheRunsUnderWayOnEveryThread)
