@@ -51,6 +51,9 @@ void previewPass(benchmark::State &state, const QString &code)
         benchmark::DoNotOptimize(errors);
     }
     state.SetItemsProcessed(state.iterations() * files.size());
+    state.counters["kept"] = double(std::count_if(files.begin(), files.end(), [](const FilePtr &f) {
+        return f->lastRuleResults().last() == f->resourceLastComponent();
+    }));
     state.SetLabel(std::string(threads.label()) + ", " + files.first()->lastRuleResults().last().toStdString());
 }
 
@@ -133,10 +136,43 @@ void BM_AppleScriptSlowScriptPass(benchmark::State &state)
     state.SetLabel(turns > 0 ? "about 2 s per item" : "endless loop");
 }
 
+// A 500-line script whose body is skipped: compiling is nearly all its work.
+void BM_AppleScriptSkippedBodyPass(benchmark::State &state)
+{
+    QString code = QStringLiteral("if fileIndex < 0 then\n");
+    for (int i = 0; i < 498; ++i)
+        code += QStringLiteral("set ruleResult to ruleResult & \"-%1\" & (count alteredFileName)\n").arg(i);
+    code += QStringLiteral("end if\n");
+    previewPass(state, code);
+}
+
+// `offset of` a needle that nearly matches everywhere: a search whose work
+// is far beyond what it is charged, in a script of a few steps.
+QString nearMissSearch(int needle, int hay)
+{
+    return QStringLiteral("set n to offset of \"b%1\" in \"%2\"\nset ruleResult to \"done\"")
+        .arg(QString(needle, QLatin1Char('a')), QString(hay, QLatin1Char('a')));
+}
+
+// 32 runs of one long search each, under 4,096 steps.
+void BM_AppleScriptLongSearchRuns(benchmark::State &state)
+{
+    previewPass(state, nearMissSearch(30000, 100000));
+}
+
+// A two-step script over many items, each run about a millisecond.
+void BM_AppleScriptTwoStepPass(benchmark::State &state)
+{
+    previewPass(state, nearMissSearch(600, 6000));
+}
+
 } // namespace
 
 BENCHMARK(BM_AppleScriptSlowScriptPass)->Arg(0)->Arg(1)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_AppleScriptPreviewPass)->Apply([](auto *b) { bench::threadVariants(b, {10000}); })->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AppleScriptPreviewPassDelimiters)->Apply([](auto *b) { bench::threadVariants(b, {10000}); })->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AppleScriptSkippedBodyPass)->Apply([](auto *b) { bench::threadVariants(b, {20000}); })->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_AppleScriptLongSearchRuns)->Apply([](auto *b) { bench::threadVariants(b, {32}); })->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_AppleScriptTwoStepPass)->Apply([](auto *b) { bench::threadVariants(b, {20000}); })->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_AppleScriptEndlessLoopOneItem)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AppleScriptLongSplit)->Unit(benchmark::kMillisecond);
