@@ -707,7 +707,7 @@ thread_local timer_t holdTimer{};
 // Sleeps, then lets the thread run 20 us before the next hold.
 void sleepOnSignal(int)
 {
-    const timespec pause{0, 200000};
+    const timespec pause{0, 1000000};
     nanosleep(&pause, nullptr);
     const itimerspec next{{0, 0}, {0, 20000}};
     timer_settime(holdTimer, 0, &next, nullptr);
