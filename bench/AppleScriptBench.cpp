@@ -157,7 +157,7 @@ QString nearMissSearch(int needle, int hay)
 // 32 runs of one long search each, under 4,096 steps.
 void BM_AppleScriptLongSearchRuns(benchmark::State &state)
 {
-    previewPass(state, nearMissSearch(30000, 100000));
+    previewPass(state, nearMissSearch(10000, 44000));
 }
 
 // A two-step script over many items, each run about a millisecond.

@@ -126,6 +126,37 @@ TEST(AppleScriptRule, VariablesHoldTheExactValues)
     EXPECT_EQ(rule.lastErrorStatus(), 0);
 }
 
+// In a pass the code is compiled once and each item gets only its header's
+// values: results and error texts, ranges included, are those of the item's
+// whole text run on its own.
+TEST(AppleScriptRule, PassRunsGiveWhatTheWholeTextGives)
+{
+    const char16_t *const codes[] = {
+        u"set ruleResult to originalFileNameNoExt & \"-\" & fileIndex & \".\" & alteredFileExtension",
+        u"set ruleResult to alteredFileNameFull & (isFolder as text)",
+        u"set x to",
+        u"set ruleResult to ruleResult & undefinedName",
+        u"on run\nend run",
+        u"property p : fileIndex",
+        u"return 1 / (fileIndex - 2)",
+    };
+    const FileList files = items({u"/d/a \"q\\\".txt", u"/d/line\nbreak.tar.gz", u"/d/\xFFFD\x00E9", u"/d/.hidden"});
+    for (const char16_t *code : codes) {
+        RenamingRuleAppleScript alone, inPass;
+        alone.setAppleScriptCode(QString::fromUtf16(code));
+        inPass.setAppleScriptCode(QString::fromUtf16(code));
+        inPass.prepareForPass(files);
+        for (const FilePtr &f : files) {
+            const QString name = f->resourceLastComponent() + u"~"_qs;
+            EXPECT_EQ(inPass.applyRuleWithString(name, *f, files), alone.applyRuleWithString(name, *f, files))
+                << qPrintable(QString::fromUtf16(code));
+            EXPECT_EQ(inPass.lastErrorString(), alone.lastErrorString());
+            EXPECT_EQ(inPass.lastErrorStatus(), alone.lastErrorStatus());
+        }
+        inPass.finishPass();
+    }
+}
+
 TEST(AppleScriptRule, FolderItems)
 {
     RenamingRuleAppleScript rule;
