@@ -55,6 +55,9 @@ void previewPass(benchmark::State &state, const QString &code)
         benchmark::DoNotOptimize(errors);
     }
     state.SetItemsProcessed(state.iterations() * files.size());
+    state.counters["kept"] = double(std::count_if(files.begin(), files.end(), [](const FilePtr &f) {
+        return f->lastRuleResults().last() == f->resourceLastComponent();
+    }));
     state.SetLabel(std::string(threads.label()) + ", " + files.first()->lastRuleResults().last().toStdString());
 }
 
@@ -211,6 +214,36 @@ void BM_AppleScriptLongNeedleStop(benchmark::State &state)
                    (o.succeeded ? std::string("not stopped") : o.failure.message.left(60).toStdString()));
 }
 
+// A 500-line script whose body is skipped: compiling is nearly all its work.
+void BM_AppleScriptSkippedBodyPass(benchmark::State &state)
+{
+    QString code = QStringLiteral("if fileIndex < 0 then\n");
+    for (int i = 0; i < 498; ++i)
+        code += QStringLiteral("set ruleResult to ruleResult & \"-%1\" & (count alteredFileName)\n").arg(i);
+    code += QStringLiteral("end if\n");
+    previewPass(state, code);
+}
+
+// `offset of` a needle that nearly matches everywhere: a search whose work
+// is far beyond what it is charged, in a script of a few steps.
+QString nearMissSearch(int needle, int hay)
+{
+    return QStringLiteral("set n to offset of \"b%1\" in \"%2\"\nset ruleResult to \"done\"")
+        .arg(QString(needle, QLatin1Char('a')), QString(hay, QLatin1Char('a')));
+}
+
+// 32 runs of one long search each, under 4,096 steps.
+void BM_AppleScriptLongSearchRuns(benchmark::State &state)
+{
+    previewPass(state, nearMissSearch(10000, 44000));
+}
+
+// A two-step script over many items, each run about a millisecond.
+void BM_AppleScriptTwoStepPass(benchmark::State &state)
+{
+    previewPass(state, nearMissSearch(600, 6000));
+}
+
 } // namespace
 
 BENCHMARK(BM_AppleScriptLongNeedleStop)
@@ -221,5 +254,8 @@ BENCHMARK(BM_AppleScriptLongNeedleStop)
 BENCHMARK(BM_AppleScriptSlowScriptPass)->Arg(0)->Arg(1)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_AppleScriptPreviewPass)->Apply([](auto *b) { bench::threadVariants(b, {10000}); })->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AppleScriptPreviewPassDelimiters)->Apply([](auto *b) { bench::threadVariants(b, {10000}); })->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AppleScriptSkippedBodyPass)->Apply([](auto *b) { bench::threadVariants(b, {20000}); })->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_AppleScriptLongSearchRuns)->Apply([](auto *b) { bench::threadVariants(b, {32}); })->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_AppleScriptTwoStepPass)->Apply([](auto *b) { bench::threadVariants(b, {20000}); })->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_AppleScriptEndlessLoopOneItem)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AppleScriptLongSplit)->Unit(benchmark::kMillisecond);

@@ -126,6 +126,37 @@ TEST(AppleScriptRule, VariablesHoldTheExactValues)
     EXPECT_EQ(rule.lastErrorStatus(), 0);
 }
 
+// In a pass the code is compiled once and each item gets only its header's
+// values: results and error texts, ranges included, are those of the item's
+// whole text run on its own.
+TEST(AppleScriptRule, PassRunsGiveWhatTheWholeTextGives)
+{
+    const char16_t *const codes[] = {
+        u"set ruleResult to originalFileNameNoExt & \"-\" & fileIndex & \".\" & alteredFileExtension",
+        u"set ruleResult to alteredFileNameFull & (isFolder as text)",
+        u"set x to",
+        u"set ruleResult to ruleResult & undefinedName",
+        u"on run\nend run",
+        u"property p : fileIndex",
+        u"return 1 / (fileIndex - 2)",
+    };
+    const FileList files = items({u"/d/a \"q\\\".txt", u"/d/line\nbreak.tar.gz", u"/d/\xFFFD\x00E9", u"/d/.hidden"});
+    for (const char16_t *code : codes) {
+        RenamingRuleAppleScript alone, inPass;
+        alone.setAppleScriptCode(QString::fromUtf16(code));
+        inPass.setAppleScriptCode(QString::fromUtf16(code));
+        inPass.prepareForPass(files);
+        for (const FilePtr &f : files) {
+            const QString name = f->resourceLastComponent() + u"~"_qs;
+            EXPECT_EQ(inPass.applyRuleWithString(name, *f, files), alone.applyRuleWithString(name, *f, files))
+                << qPrintable(QString::fromUtf16(code));
+            EXPECT_EQ(inPass.lastErrorString(), alone.lastErrorString());
+            EXPECT_EQ(inPass.lastErrorStatus(), alone.lastErrorStatus());
+        }
+        inPass.finishPass();
+    }
+}
+
 TEST(AppleScriptRule, FolderItems)
 {
     RenamingRuleAppleScript rule;
@@ -337,6 +368,28 @@ TEST(AppleScriptRule, PassTimeRunsOutForTheItemsLeft)
 
     PreviewPass::run(files, {rule}, u"-"_qs);
     EXPECT_EQ(files.first()->lastRuleResults().last(), u"done"_qs);
+}
+
+// Runs too short to reach a check use the pass's time as well: a pass of a
+// quick script over many items, under a pass limit of a few runs, stops
+// early, and the items left keep their names.
+TEST(AppleScriptRule, PassTimeCountsRunsThatNeverReachACheck)
+{
+    applescript::ScriptLimits limits;
+    limits.maxSharedCpuTime = std::chrono::milliseconds(1);
+    TempTree tree;
+    FileList files;
+    for (int i = 0; i < 3000; ++i)
+        files.append(File::fromPath(tree.file(QStringLiteral("f%1.txt").arg(i)), false));
+    auto rule = std::make_shared<RenamingRuleAppleScript>();
+    rule->setScriptLimits(limits);
+    rule->setAppleScriptCode(u"set ruleResult to \"done\""_qs);
+    PreviewPass::run(files, {rule}, u"-"_qs);
+    const auto done = std::count_if(files.begin(), files.end(),
+                                    [](const FilePtr &f) { return f->lastRuleResults().last() == u"done"_qs; });
+    EXPECT_LT(done, files.size() / 2);
+    EXPECT_EQ(files.last()->lastRuleResults().last(), files.last()->resourceLastComponent());
+    EXPECT_TRUE(rule->lastErrorString().contains(kPassLimitText)) << qPrintable(rule->lastErrorString());
 }
 
 // Endless loops running on several threads at once all stop once they have

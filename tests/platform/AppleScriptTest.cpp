@@ -5,10 +5,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <limits>
 #include <thread>
 #include <tuple>
+#include <vector>
 
+#include <pthread.h>
+#include <signal.h>
 #include <sys/resource.h>
 
 using namespace quillon::applescript;
@@ -668,6 +672,89 @@ TEST(AppleScriptTest, CpuTimeCountsFromTheStartOfTheRun)
     ASSERT_FALSE(o.succeeded);
     EXPECT_EQ(o.failure.number, -1712) << qPrintable(o.failure.message);
     EXPECT_TRUE(compileAndRun(QStringLiteral("repeat 5000 times\nend repeat\nreturn 1")).succeeded);
+}
+
+std::int64_t threadCpuNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return std::int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// A run that shares its time adds the thread's CPU time from its start to its
+// end, compiling included, though it never reaches a check: a long script
+// whose body is skipped, and one that does not compile at its last line.
+TEST(AppleScriptTest, SharedTimeCountsTheWholeRunCheckedOrNot)
+{
+    QString skipped = QStringLiteral("if false then\n");
+    for (int i = 0; i < 4000; ++i)
+        skipped += QStringLiteral("set s to s & \"line %1\" & (count s)\n").arg(i);
+    const QString sources[] = {skipped + QStringLiteral("end if\nreturn 1"), skipped + QStringLiteral("end")};
+    for (const QString &source : sources) {
+        std::atomic<std::int64_t> shared{0};
+        ScriptLimits limits;
+        limits.sharedCpuNs = &shared;
+        const std::int64_t started = threadCpuNs();
+        compileAndRun(source, limits);
+        const std::int64_t used = threadCpuNs() - started;
+        EXPECT_GT(shared.load(), used / 2) << "used " << used;
+        EXPECT_LE(shared.load(), used);
+    }
+}
+
+thread_local timer_t holdTimer{};
+
+// Sleeps, then lets the thread run 20 us before the next hold.
+void sleepOnSignal(int)
+{
+    const timespec pause{0, 1000000};
+    nanosleep(&pause, nullptr);
+    const itimerspec next{{0, 0}, {0, 20000}};
+    timer_settime(holdTimer, 0, &next, nullptr);
+}
+
+// Runs on fresh threads that keep being held off the processor (a timer of
+// their own whose signal handler sleeps stands for a loaded machine): their wall time runs far ahead of their CPU time, and the shared
+// total gets no more than the CPU time they used.
+TEST(AppleScriptTest, SharedTimeOnFreshThreadsIsTheirOwn)
+{
+    struct sigaction action{}, saved{};
+    action.sa_handler = sleepOnSignal;
+    sigemptyset(&action.sa_mask);
+    ASSERT_EQ(sigaction(SIGUSR1, &action, &saved), 0);
+
+    const quillon::testing::HangGuard guard;
+    constexpr int kThreads = 8;
+    std::atomic<std::int64_t> shared{0}, used{0};
+    std::atomic<bool> go{false};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&] {
+            go.wait(false);   // asleep: the thread's CPU clock stays young
+            sigevent event{};
+            event.sigev_notify = SIGEV_THREAD_ID;
+            event.sigev_signo = SIGUSR1;
+            event._sigev_un._tid = gettid();
+            ASSERT_EQ(timer_create(CLOCK_MONOTONIC, &event, &holdTimer), 0);
+            const itimerspec first{{0, 0}, {0, 20000}};
+            timer_settime(holdTimer, 0, &first, nullptr);
+            ScriptLimits limits;
+            limits.sharedCpuNs = &shared;
+            limits.maxSharedCpuTime = std::chrono::hours(1);
+            const std::int64_t started = threadCpuNs();
+            const ScriptOutcome o = compileAndRun(QStringLiteral("repeat 100000 times\nend repeat\nreturn 1"), limits);
+            used += threadCpuNs() - started;
+            timer_delete(holdTimer);
+            EXPECT_TRUE(o.succeeded) << qPrintable(o.failure.message);
+        });
+    }
+    go = true;
+    go.notify_all();
+    for (std::thread &thread : threads)
+        thread.join();
+    sigaction(SIGUSR1, &saved, nullptr);
+    EXPECT_GT(shared.load(), 0);
+    EXPECT_LE(shared.load(), used.load()) << "used " << used.load();
 }
 
 // A compare under `ignoring` folds both texts first; the folded copies are

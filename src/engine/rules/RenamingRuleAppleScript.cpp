@@ -2,25 +2,13 @@
 
 #include "platform/PathUtil.h"
 #include "platform/applescript/AppleScript.h"
+#include "platform/applescript/PreparedScript.h"
 
 namespace quillon {
 
 namespace {
 
-// A string literal that holds exactly `value`: backslashes doubled first,
-// then quotes escaped.
-void appendSetText(QString &out, QLatin1StringView variable, const QString &value)
-{
-    out += QLatin1String("set ");
-    out += variable;
-    out += QLatin1String(" to \"");
-    for (QChar c : value) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char('"'))
-            out += QLatin1Char('\\');
-        out += c;
-    }
-    out += QLatin1String("\"\n");
-}
+const QString kTrailer = QStringLiteral("\nreturn ruleResult");
 
 } // namespace
 
@@ -29,6 +17,8 @@ RenamingRuleAppleScript::RenamingRuleAppleScript()
     initOptions();
     setName(QStringLiteral("AppleScript"));
 }
+
+RenamingRuleAppleScript::~RenamingRuleAppleScript() = default;
 
 QString RenamingRuleAppleScript::defaultCode()
 {
@@ -56,33 +46,38 @@ const QList<RenamingRule::OptionSpec> &RenamingRuleAppleScript::optionSpecs() co
     return specs;
 }
 
-QString RenamingRuleAppleScript::scriptText(const QString &name, const File &file, const FileList &files) const
+applescript::ScriptHeader RenamingRuleAppleScript::header(const QString &name, const File &file,
+                                                         const FileList &files)
 {
     const QString &itemPath = file.resourceUrlPath();
     const QString alteredFull = path::appendingPathComponent(path::deletingLastPathComponent(itemPath), name);
     const QString original = path::lastPathComponent(itemPath);
-    const qsizetype index = indexOfFile(files, &file);
+    applescript::ScriptHeader h;
+    h.setText(QLatin1StringView("alteredFileName"), name);
+    h.setText(QLatin1StringView("alteredFileNameFull"), alteredFull);
+    h.setText(QLatin1StringView("originalFileName"), original);
+    h.setText(QLatin1StringView("originalFileNameFull"), itemPath);
+    h.setText(QLatin1StringView("alteredFileNameNoExt"), path::deletingPathExtension(name));
+    h.setText(QLatin1StringView("alteredFileNameFullNoExt"), path::deletingPathExtension(alteredFull));
+    h.setText(QLatin1StringView("originalFileNameNoExt"), path::deletingPathExtension(original));
+    h.setText(QLatin1StringView("originalFileNameFullNoExt"), path::deletingPathExtension(itemPath));
+    h.setText(QLatin1StringView("alteredFileExtension"), path::pathExtension(name));
+    h.setText(QLatin1StringView("originalFileExtension"), path::pathExtension(itemPath));
+    h.setNumber(QLatin1StringView("fileIndex"), quint64(indexOfFile(files, &file) + 1));
+    h.setBoolean(QLatin1StringView("isFolder"), file.isFolder());
+    h.setVariable(QLatin1StringView("ruleResult"), QLatin1StringView("alteredFileName"));
+    return h;
+}
 
+QString RenamingRuleAppleScript::scriptText(const QString &name, const File &file, const FileList &files) const
+{
+    const applescript::ScriptHeader h = header(name, file, files);
     const QString code = appleScriptCode();
     QString out;
-    out.reserve(code.size() + 6 * itemPath.size() + 4 * name.size() + 400);
-    appendSetText(out, QLatin1StringView("alteredFileName"), name);
-    appendSetText(out, QLatin1StringView("alteredFileNameFull"), alteredFull);
-    appendSetText(out, QLatin1StringView("originalFileName"), original);
-    appendSetText(out, QLatin1StringView("originalFileNameFull"), itemPath);
-    appendSetText(out, QLatin1StringView("alteredFileNameNoExt"), path::deletingPathExtension(name));
-    appendSetText(out, QLatin1StringView("alteredFileNameFullNoExt"), path::deletingPathExtension(alteredFull));
-    appendSetText(out, QLatin1StringView("originalFileNameNoExt"), path::deletingPathExtension(original));
-    appendSetText(out, QLatin1StringView("originalFileNameFullNoExt"), path::deletingPathExtension(itemPath));
-    appendSetText(out, QLatin1StringView("alteredFileExtension"), path::pathExtension(name));
-    appendSetText(out, QLatin1StringView("originalFileExtension"), path::pathExtension(itemPath));
-    out += QLatin1String("set fileIndex to ");
-    out += QString::number(quint64(index + 1));
-    out += QLatin1String("\nset isFolder to ");
-    out += file.isFolder() ? QLatin1String("true") : QLatin1String("false");
-    out += QLatin1String("\nset ruleResult to alteredFileName\n");
+    out.reserve(h.size() + code.size() + kTrailer.size());
+    h.appendTo(out);
     out += code;
-    out += QLatin1String("\nreturn ruleResult");
+    out += kTrailer;
     return out;
 }
 
@@ -101,6 +96,13 @@ void RenamingRuleAppleScript::prepareForPass(const FileList &)
     passCpuNs_.store(0, std::memory_order_relaxed);
     passLimitOutcome_.failure = passLimitFailure();
     passLimitDescription_ = passLimitOutcome_.failure.description();
+    // Every item's text is its header and the same code: compiled once, and
+    // the compiling counts as the pass's time.
+    applescript::ScriptLimits limits = limits_;
+    limits.sharedCpuNs = &passCpuNs_;
+    const FilePtr sample = File::fromPath(QStringLiteral("/"), false);
+    prepared_ = std::make_unique<applescript::PreparedScript>(header(QString(), *sample, {}),
+                                                              appleScriptCode() + kTrailer, limits);
     std::lock_guard<std::mutex> lock(statusMutex_);
     inPass_.store(true, std::memory_order_relaxed);
     lastRunIndex_ = -1;
@@ -109,8 +111,11 @@ void RenamingRuleAppleScript::prepareForPass(const FileList &)
 
 void RenamingRuleAppleScript::finishPass()
 {
-    std::lock_guard<std::mutex> lock(statusMutex_);
-    inPass_.store(false, std::memory_order_relaxed);
+    {
+        std::lock_guard<std::mutex> lock(statusMutex_);
+        inPass_.store(false, std::memory_order_relaxed);
+    }
+    prepared_.reset();
 }
 
 bool RenamingRuleAppleScript::passTimeIsUp() const
@@ -167,7 +172,9 @@ QString RenamingRuleAppleScript::applyRuleWithString(const QString &name, const 
     limits.cancel = passCancelFlag();
     if (inPass)
         limits.sharedCpuNs = &passCpuNs_;
-    applescript::ScriptOutcome outcome = applescript::compileAndRun(scriptText(name, file, files), limits);
+    applescript::ScriptOutcome outcome = inPass && prepared_
+                                             ? prepared_->run(header(name, file, files), limits)
+                                             : applescript::compileAndRun(scriptText(name, file, files), limits);
     // A cancelled run says nothing about the script: the status stays.
     if (!outcome.succeeded && limits.cancel && limits.cancel->load(std::memory_order_relaxed))
         return name;

@@ -2,12 +2,18 @@
 
 #include "engine/RenamingRule.h"
 #include "platform/applescript/AppleScript.h"
+#include "platform/applescript/ScriptHeader.h"
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
 namespace quillon {
+
+namespace applescript {
+class PreparedScript;
+}
 
 // Runs the user's script once per item, after a header of variables that
 // describe the item; the script's text result is the new name. The status
@@ -27,6 +33,7 @@ public:
     static inline const QString kImageError = QStringLiteral("AppleScriptError");
 
     RenamingRuleAppleScript();
+    ~RenamingRuleAppleScript() override;
 
     QString className() const override { return QStringLiteral("RenamingRuleAppleScript"); }
     const QList<OptionSpec> &optionSpecs() const override;
@@ -43,8 +50,11 @@ public:
     QString checkImageName() const { return textAt(CheckImage); }
 
     static QString defaultCode();
-    // The whole text the runner is given for one item.
+    // The whole text the runner is given for one item: its header, the code
+    // and the line that returns ruleResult.
     QString scriptText(const QString &name, const File &file, const FileList &files) const;
+    // The `set` lines of the variables that describe one item.
+    static applescript::ScriptHeader header(const QString &name, const File &file, const FileList &files);
 
     // A script that runs out of its step, depth or memory budget this many
     // times in one pass is not run again in that pass (the names stay as they
@@ -67,6 +77,8 @@ private:
     applescript::ScriptFailure passLimitFailure() const;
 
     applescript::ScriptLimits limits_;
+    // The code compiled for the pass under way.
+    std::unique_ptr<const applescript::PreparedScript> prepared_;
     std::atomic<int> budgetFailures_{0};
     std::atomic<std::int64_t> passCpuNs_{0};   // CPU time the runs of this pass used together
     // What the items left answer once the pass's time is up; made when the pass starts.

@@ -65,25 +65,33 @@ QString ScriptFailure::description() const
     return out;
 }
 
-ScriptOutcome compileAndRun(const QString &source, const ScriptLimits &limits)
+ScriptOutcome syntaxFailure(const SyntaxError &syntax)
 {
     ScriptOutcome outcome;
-    Program program;
-    SyntaxError syntax;
-    if (!parseProgram(source, program, syntax)) {
-        outcome.failure.number = syntax.number;
-        outcome.failure.message = syntax.message;
-        outcome.failure.briefMessage = syntax.message;
-        outcome.failure.rangeStart = syntax.pos;
-        outcome.failure.rangeLength = syntax.len;
-        return outcome;
-    }
-    Interpreter interpreter(program, limits);
+    outcome.failure.number = syntax.number;
+    outcome.failure.message = syntax.message;
+    outcome.failure.briefMessage = syntax.message;
+    outcome.failure.rangeStart = syntax.pos;
+    outcome.failure.rangeLength = syntax.len;
+    return outcome;
+}
+
+void addCompileTime(const ScriptLimits &limits, const RunStart &start)
+{
+    if (limits.sharedCpuNs && start.threadCpuNs)
+        limits.sharedCpuNs->fetch_add(threadCpuNs() - *start.threadCpuNs, std::memory_order_relaxed);
+}
+
+ScriptOutcome runProgram(const Program &program, const ScriptLimits &limits, const RunStart &start,
+                         const Value *header, size_t headerCount, const PositionMap *map)
+{
+    ScriptOutcome outcome;
+    Interpreter interpreter(program, limits, start);
     try {
-        const Value v = interpreter.run();
+        const Value v = interpreter.run(header, headerCount);
         outcome.succeeded = true;
         outcome.kind = resultKind(v);
-        // Deep copies: literal texts point into `source`.
+        // Deep copies: literal texts point into the source.
         outcome.text = v.kind == ValueKind::Text ? QString(v.text.constData(), v.text.size()) : displayForm(v);
     } catch (const ScriptThrow &t) {
         outcome.failure.number = t.number;
@@ -91,6 +99,8 @@ ScriptOutcome compileAndRun(const QString &source, const ScriptLimits &limits)
         outcome.failure.briefMessage = outcome.failure.message;
         outcome.failure.rangeStart = t.pos;
         outcome.failure.rangeLength = t.len;
+        if (map)
+            map->map(outcome.failure.rangeStart, outcome.failure.rangeLength);
     } catch (const std::bad_alloc &) {
         outcome.failure.number = -108;
         outcome.failure.message = QStringLiteral("The script ran out of memory.");
@@ -101,6 +111,18 @@ ScriptOutcome compileAndRun(const QString &source, const ScriptLimits &limits)
     for (const QString &line : interpreter.log())
         outcome.log.append(QString(line.constData(), line.size()));
     return outcome;
+}
+
+ScriptOutcome compileAndRun(const QString &source, const ScriptLimits &limits)
+{
+    const RunStart start = RunStart::now(limits);
+    Program program;
+    SyntaxError syntax;
+    if (!parseProgram(source, program, syntax)) {
+        addCompileTime(limits, start);
+        return syntaxFailure(syntax);
+    }
+    return runProgram(program, limits, start);
 }
 
 } // namespace quillon::applescript

@@ -76,8 +76,13 @@ QString shortForm(const Value &v)
 
 } // namespace
 
-Interpreter::Interpreter(const Program &program, const ScriptLimits &limits) : program_(program), limits_(limits)
+Interpreter::Interpreter(const Program &program, const ScriptLimits &limits, const RunStart &start)
+    : program_(program), limits_(limits), startNs_(start.monotonicNs), cpuStartNs_(start.threadCpuNs)
 {
+    if (limits_.sharedCpuNs && !cpuStartNs_)
+        cpuStartNs_ = threadCpuNs();
+    if (cpuStartNs_)
+        sharedFromNs_ = *cpuStartNs_;
     nextCheck_ = std::min(kWorkPerCheck, limits_.maxSteps);
     tids_ = Value::makeList({Value::makeText(QString())});
 }
@@ -123,18 +128,41 @@ void Interpreter::overSteps(int pos, int len) const
           pos, len);
 }
 
-static std::int64_t clockNs(clockid_t clock)
+namespace {
+
+std::int64_t clockNs(clockid_t clock)
 {
     timespec ts{};
     clock_gettime(clock, &ts);
     return std::int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
-// Reading the thread's CPU clock is a system call, so a short run never
-// reads it: the run notes the monotonic clock when it starts, and the first
-// check counts all the time since as the thread's own, which never
-// understates the CPU time the run has used. The time shared with other runs
-// counts from the same start.
+} // namespace
+
+std::int64_t threadCpuNs()
+{
+    return clockNs(CLOCK_THREAD_CPUTIME_ID);
+}
+
+std::int64_t monotonicNs()
+{
+    return clockNs(CLOCK_MONOTONIC);
+}
+
+RunStart RunStart::now(const ScriptLimits &limits)
+{
+    RunStart start;
+    start.monotonicNs = applescript::monotonicNs();
+    if (limits.sharedCpuNs)
+        start.threadCpuNs = applescript::threadCpuNs();
+    return start;
+}
+
+// A run alone never reads the thread's CPU clock at its start: its first
+// check counts all the time since the start as the thread's own, which never
+// understates the CPU time the run has used. A run that shares its time adds
+// only what the thread's clock shows, from the start (compiling included) to
+// its end, whether or not it reaches a check.
 void Interpreter::checkBudgets(int pos, int len)
 {
     if (steps_ > limits_.maxSteps)
@@ -142,16 +170,16 @@ void Interpreter::checkBudgets(int pos, int len)
     nextCheck_ = steps_ + std::min(kWorkPerCheck, limits_.maxSteps - steps_);
     if (limits_.cancel && limits_.cancel->load(std::memory_order_relaxed))
         fatal(errCancelled, QStringLiteral("The script was stopped: its run was cancelled."), pos, len);
-    const std::int64_t now = clockNs(CLOCK_THREAD_CPUTIME_ID);
-    if (cpuStartNs_ < 0)
-        sharedFromNs_ = cpuStartNs_ = now - (clockNs(CLOCK_MONOTONIC) - startNs_);
+    const std::int64_t now = threadCpuNs();
+    if (!cpuStartNs_)
+        cpuStartNs_ = now - (monotonicNs() - startNs_);
     if (limits_.sharedCpuNs && addSharedCpu(now))
         fatal(errTooManySteps,
               QStringLiteral("The script was stopped: the runs that share its CPU time used %1 seconds together.")
                   .arg(QString::number(double(limits_.maxSharedCpuTime.count()) / 1000.0)),
               pos, len);
     const std::int64_t limitNs = std::int64_t(limits_.maxCpuTime.count()) * 1000000;
-    if (now - cpuStartNs_ > limitNs)
+    if (now - *cpuStartNs_ > limitNs)
         fatal(errTooManySteps,
               QStringLiteral("The script was stopped after %1 seconds of running; it may loop forever.")
                   .arg(QString::number(double(limits_.maxCpuTime.count()) / 1000.0)),
@@ -168,8 +196,8 @@ bool Interpreter::addSharedCpu(std::int64_t now)
 
 void Interpreter::finishSharedCpu()
 {
-    if (limits_.sharedCpuNs && sharedFromNs_ >= 0)
-        addSharedCpu(clockNs(CLOCK_THREAD_CPUTIME_ID));
+    if (limits_.sharedCpuNs)
+        addSharedCpu(threadCpuNs());
 }
 
 void Interpreter::chargeItems(std::int64_t count, const Expr &site)
@@ -207,9 +235,8 @@ void Interpreter::charge(std::int64_t bytes, int pos, int len)
 // ---------------------------------------------------------------------------
 // Running
 
-Value Interpreter::run()
+Value Interpreter::run(const Value *header, size_t headerCount)
 {
-    startNs_ = clockNs(CLOCK_MONOTONIC);
     Frame top;
     for (const PropertyDecl &p : program_.properties)
         properties_.insert(p.name, eval(*p.value, top));
@@ -218,9 +245,28 @@ Value Interpreter::run()
         hasCode = hasCode || s->kind != StmtKind::Declaration;
     if (!hasCode && program_.runHandler)
         return runHandler(*program_.runHandler, {}, nullptr);
-    if (execBlock(program_.top, top) == Flow::Return)
+    if (execTop(top, header, headerCount) == Flow::Return)
         return std::move(returnValue_);
     return top.result;
+}
+
+// As exec() runs a `set`, with the value given instead of the statement's own.
+Interpreter::Flow Interpreter::execTop(Frame &frame, const Value *header, size_t headerCount)
+{
+    const StmtList &body = program_.top;
+    for (size_t k = 0; k < body.size(); ++k) {
+        const Stmt &s = *body[k];
+        if (k < headerCount && header[k].kind != ValueKind::NoValue) {
+            step(s);
+            frame.result = header[k];
+            assign(*s.a, header[k], frame);
+            continue;
+        }
+        const Flow f = exec(s, frame);
+        if (f != Flow::Normal)
+            return f;
+    }
+    return Flow::Normal;
 }
 
 Interpreter::Flow Interpreter::execBlock(const StmtList &body, Frame &frame)

@@ -2,10 +2,13 @@
 
 #include "platform/applescript/AppleScript.h"
 #include "platform/applescript/ScriptAst.h"
+#include "platform/applescript/ScriptParser.h"
 #include "platform/applescript/ScriptText.h"
 
 #include <QHash>
 #include <QStringList>
+
+#include <optional>
 
 namespace quillon::applescript {
 
@@ -78,17 +81,34 @@ struct TextElements
 };
 using TextElementsPtr = std::shared_ptr<const TextElements>;
 
+std::int64_t threadCpuNs();
+std::int64_t monotonicNs();
+
+// Where a run begins, taken before its text is compiled. The thread's CPU
+// clock is read only when the run shares its time with others: a system
+// call, which a short run alone can do without.
+struct RunStart
+{
+    std::int64_t monotonicNs = 0;
+    std::optional<std::int64_t> threadCpuNs;
+
+    static RunStart now(const ScriptLimits &limits);
+};
+
 // Runs one parsed program once; throws ScriptThrow on an uncaught error.
 class Interpreter
 {
 public:
-    Interpreter(const Program &program, const ScriptLimits &limits);
+    Interpreter(const Program &program, const ScriptLimits &limits, const RunStart &start);
 
-    Value run();
+    // The first `headerCount` top-level statements, `set` statements, take
+    // the values of `header` in place of their own; a value of no kind
+    // leaves its statement as it is.
+    Value run(const Value *header = nullptr, size_t headerCount = 0);
     const QStringList &log() const { return log_; }
     std::int64_t memoryCharged() const { return memory_; }
     // Adds the CPU time since the run's last reading to the shared total
-    // (ScriptLimits::sharedCpuNs); called once the run is over.
+    // (ScriptLimits::sharedCpuNs); called once the run is over, however it ended.
     void finishSharedCpu();
 
 private:
@@ -101,6 +121,7 @@ private:
     enum class Flow { Normal, Exit, Return };
 
     Flow execBlock(const StmtList &body, Frame &frame);
+    Flow execTop(Frame &frame, const Value *header, size_t headerCount);
     Flow exec(const Stmt &s, Frame &frame);
     Flow execRepeat(const Stmt &s, Frame &frame);
     Value eval(const Expr &e, Frame &frame);
@@ -200,9 +221,11 @@ private:
     std::int64_t steps_ = 0;
     static constexpr std::int64_t kWorkPerCheck = 4096;
     std::int64_t nextCheck_ = 0;
-    std::int64_t startNs_ = 0;       // monotonic clock when the run started
-    std::int64_t cpuStartNs_ = -1;   // the thread's CPU clock as it was then, known from the first check
-    std::int64_t sharedFromNs_ = -1;   // thread CPU time last added to the shared total
+    std::int64_t startNs_ = 0;   // monotonic clock when the run started
+    // The thread's CPU clock as it was then: read at the start when the run
+    // shares its time, else estimated at the first check.
+    std::optional<std::int64_t> cpuStartNs_;
+    std::int64_t sharedFromNs_ = 0;   // thread CPU time last added to the shared total
     std::int64_t memory_ = 0;
     int callDepth_ = 0;
     int evalDepth_ = 0;
@@ -211,5 +234,26 @@ private:
     Value returnValue_;
     QStringList log_;
 };
+
+// Where a position in the text a program was compiled from lies in the text
+// that a run stands for.
+class PositionMap
+{
+public:
+    virtual void map(qsizetype &pos, qsizetype &len) const = 0;
+
+protected:
+    ~PositionMap() = default;
+};
+
+// Runs `program` once and tells how it ended; the shared CPU total gets the
+// run's time from `start`. Error ranges go through `map` when one is given.
+ScriptOutcome runProgram(const Program &program, const ScriptLimits &limits, const RunStart &start,
+                         const Value *header = nullptr, size_t headerCount = 0, const PositionMap *map = nullptr);
+// The outcome of a text that does not compile.
+ScriptOutcome syntaxFailure(const SyntaxError &syntax);
+// Adds the thread's CPU time since `start` to the shared total, for a run
+// that ends before it runs.
+void addCompileTime(const ScriptLimits &limits, const RunStart &start);
 
 } // namespace quillon::applescript
