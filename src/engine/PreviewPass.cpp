@@ -159,11 +159,16 @@ std::vector<unsigned char> sharedDestinations(const FileList &list, const std::v
                 auto runEnd = run + 1;
                 while (runEnd != end && runEnd->first == run->first)
                     ++runEnd;
-                for (auto a = run; a != runEnd; ++a) {
-                    for (auto c = a + 1; c != runEnd; ++c) {
-                        if (list[a->second]->destinationPath() == list[c->second]->destinationPath())
-                            shared[a->second] = shared[c->second] = 1;
-                    }
+                // Many items may share one destination: sorting the run by
+                // its texts keeps that from comparing every pair.
+                if (runEnd - run > 2) {
+                    std::sort(run, runEnd, [&](const auto &a, const auto &c) {
+                        return list[a.second]->destinationPath() < list[c.second]->destinationPath();
+                    });
+                }
+                for (auto a = run; a + 1 < runEnd; ++a) {
+                    if (list[a->second]->destinationPath() == list[(a + 1)->second]->destinationPath())
+                        shared[a->second] = shared[(a + 1)->second] = 1;
                 }
                 run = runEnd;
             }

@@ -2,6 +2,7 @@
 #include "engine/PathExistence.h"
 #include "engine/RuleRegistry.h"
 #include "platform/PathUtil.h"
+#include "support/HangGuard.h"
 #include "support/RuleCases.h"
 #include "support/TempTree.h"
 #include "support/TestRules.h"
@@ -162,6 +163,28 @@ TEST(PreviewPass, DuplicatesAndSwaps)
     EXPECT_EQ(files[3]->renamingState(), RenamingState::Ready);  // X.txt is no duplicate of x.txt
     EXPECT_EQ(files[4]->renamingState(), RenamingState::SkippedExists); // x.txt is there
     EXPECT_EQ(errors, 3);
+}
+
+TEST(PreviewPass, ManyItemsSharingOneDestinationAreAllDuplicates)
+{
+    // 100,000 items whose rule gives one name: the duplicate test must not
+    // compare every pair of them.
+    HangGuard guard;
+    TempTree tree;
+    const QString path = tree.file(u"f.txt"_qs);
+    FileList files;
+    for (int i = 0; i < 100000; ++i)
+        files.append(File::fromPath(path, false));
+    files.append(File::fromPath(tree.file(u"g.txt"_qs), false));
+    auto rule = std::make_shared<FunctionRule>([](const QString &name, const File &, const FileList &) {
+        return name == u"g" ? u"other"_qs : u"same"_qs;
+    });
+    EXPECT_EQ(PreviewPass::run(files, {rule}, kDash), 100000);
+    qsizetype duplicates = 0;
+    for (const FilePtr &file : files)
+        duplicates += file->renamingState() == RenamingState::SkippedDuplicateName;
+    EXPECT_EQ(duplicates, 100000);
+    EXPECT_EQ(files.last()->renamingState(), RenamingState::Ready);
 }
 
 namespace {
