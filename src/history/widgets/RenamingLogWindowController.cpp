@@ -10,6 +10,7 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QTextBrowser>
+#include <QTextCursor>
 
 namespace quillon {
 
@@ -70,6 +71,8 @@ void RenamingLogWindowController::windowDidLoad()
     linkStyle.setForeground(palette().link());
     linkStyle.setFontUnderline(true);
     KVPrint::fillDocument(*document, report_.textViewContentString(), linkStyle);
+    // The view's own cursor moved along with the text: the log opens at its top.
+    ui_->renamingLogTextView->moveCursor(QTextCursor::Start);
 }
 
 void RenamingLogWindowController::beginBusyCursor()

@@ -170,6 +170,9 @@ TEST(RenamingLogLoadTest, ALongReportGoesInWithOneChangeUnderABusyCursorAndKeeps
 
     EXPECT_EQ(changes, 1);
     EXPECT_TRUE(busyAtEachChange);
+    // The log opens at its top, on the main title.
+    EXPECT_EQ(log.renamingLogTextView()->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(log.renamingLogTextView()->textCursor().position(), 0);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(log.renamingLogTextView()->toPlainText(), plainTextFromAttributedString(log.textViewContentString()));
     const QTextCursor last = document->find(QFile::decodeName("/t/caf\xe9 \xff.txt"));
