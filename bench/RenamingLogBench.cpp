@@ -284,16 +284,20 @@ void BM_HistoryWindowReverse(benchmark::State &state)
         window.reverseSelectedBtnClicked();
         loop.exec();
         state.PauseTiming();
-        if (closer.logs.size() != qsizetype(state.iterations()) && !QFile::exists(history.oldPaths.last()))
-            state.SkipWithError("the reversal did not finish");
+        if (!QFile::exists(history.oldPaths.last()))
+            state.SkipWithError("the newest row was not moved back");
         window.hide();
         history.renameAgain(count - shown, count);
         state.ResumeTiming();
     }
+    if (closer.logs.size() != qsizetype(state.iterations()))
+        state.SkipWithError("a reversal showed no log");
     state.SetItemsProcessed(state.iterations() * shown);
 }
 
-// The reversal itself over every row of the batch, each item a real file.
+// The reversal itself over every row of the batch, each item a real file,
+// and its report. (The rows put back between runs get new ids, so only the
+// first run's deletion finds its rows; the statement is the same.)
 void BM_HistoryReversalOfWholeBatch(benchmark::State &state)
 {
     const int count = int(state.range(0));

@@ -13,8 +13,8 @@
 #include <QPrinter>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <QTextLayout>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QUrl>
 
 namespace quillon {
