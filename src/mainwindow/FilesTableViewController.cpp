@@ -285,6 +285,9 @@ void FilesTableViewController::completeRenameBatch(const RenameBatch::Outcome &o
     const bool interactive = !stopRequested_;
     if (outcome.report && interactive) {
         QWidget *parent = tableView_ ? tableView_->window() : nullptr;
+        // The overlay's "Generating Report" is on screen while the log is made.
+        if (hud && hud->isVisible())
+            hud->repaint();
         RenamingLogWindowController log(outcome.started, parent);
         log.writeReportWithFilesArray(files_);
         if (hud)

@@ -99,9 +99,18 @@ TextAttachmentPtr AttributedString::attachmentAt(qsizetype index) const
 
 void AttributedString::append(const AttributedString &other)
 {
+    if (other.isEmpty())
+        return;
+    // Both sides already hold fitted, merged runs: only the two runs that
+    // meet can merge, so the cost is that of the appended text alone.
     string_.append(other.string_);
-    runs_.append(other.runs_);
-    normalize();
+    auto first = other.runs_.cbegin();
+    if (!runs_.isEmpty() && sameAttributes(runs_.last().attributes, first->attributes)) {
+        runs_.last().length += first->length;
+        ++first;
+    }
+    for (; first != other.runs_.cend(); ++first)
+        runs_.append(*first);
 }
 
 void AttributedString::append(const QString &text, const QVariantMap &attributes)

@@ -6,6 +6,7 @@
 #include "platform/NotificationCenter.h"
 #include "util/widgets/ProgressOverlayCloseButton.h"
 
+#include <QLabel>
 #include <QSignalSpy>
 
 #include <sqlite3.h>
@@ -160,6 +161,46 @@ TEST_F(RenameBatchWindowTest, OverlayCloseButtonStopsAfterTheCurrentItemAndTheLo
         << modals.logs[0].toStdString();
     EXPECT_EQ(treeEntries(tree.path()), (QStringList{"a-new.txt", "b-new.txt", "c.txt", "d.txt"}));
     EXPECT_EQ(UndoManager::sharedManager().allRecords().size(), 2);
+}
+
+// Notes each paint of an overlay label that reads "Generating Report".
+class ReportLabelPaints : public QObject
+{
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *label = qobject_cast<QLabel *>(watched);
+        if (event->type() != QEvent::Paint || !label || label->text() != QStringLiteral("Generating Report"))
+            return false;
+        for (const QWidget *w = label; w; w = w->parentWidget()) {
+            if (qobject_cast<const ProgressOverlay *>(w)) {
+                ++count;
+                break;
+            }
+        }
+        return false;
+    }
+};
+
+TEST_F(RenameBatchWindowTest, OverlayShowsGeneratingReportOnScreenBeforeTheLogIsMade)
+{
+    showWindow();
+    listReady({"a", "b"});
+    files()->setRenameGraceTime(0);
+    ReportLabelPaints paints;
+    qApp->installEventFilter(&paints);
+    int paintsBeforeLog = 0;
+    modals.beforeAnswer = [&](QWidget *modal) {
+        if (qobject_cast<RenamingLogWindowController *>(modal))
+            paintsBeforeLog = paints.count;
+    };
+    ASSERT_TRUE(renameAndWait());
+    qApp->removeEventFilter(&paints);
+    EXPECT_EQ(events, (QStringList{"off", "log", "update", "on"}));
+    EXPECT_GE(paintsBeforeLog, 1);
 }
 
 TEST_F(RenameBatchWindowTest, HistoryThatCannotRecordIsToldOnceAfterTheLog)

@@ -7,8 +7,8 @@
 #include "util/widgets/KVExport.h"
 #include "util/widgets/KVPrint.h"
 
+#include <QApplication>
 #include <QDesktopServices>
-#include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextCursor>
 
@@ -27,7 +27,10 @@ RenamingLogWindowController::RenamingLogWindowController(const QDateTime &starte
     connect(ui_->renamingLogTextView, &QTextBrowser::anchorClicked, this, &RenamingLogWindowController::linkClicked);
 }
 
-RenamingLogWindowController::~RenamingLogWindowController() = default;
+RenamingLogWindowController::~RenamingLogWindowController()
+{
+    endBusyCursor();
+}
 
 QTextBrowser *RenamingLogWindowController::renamingLogTextView() const
 {
@@ -36,9 +39,13 @@ QTextBrowser *RenamingLogWindowController::renamingLogTextView() const
 
 void RenamingLogWindowController::writeReportWithFilesArray(const FileList &files)
 {
+    if (files.size() >= kBusyCursorItems)
+        beginBusyCursor();
     report_.writeReportWithFilesArray(files);
-    if (loaded_)
-        windowDidLoad();
+    // Filled while hidden, the text is laid out once, at the width it is
+    // shown with.
+    loaded_ = true;
+    windowDidLoad();
 }
 
 void RenamingLogWindowController::showEvent(QShowEvent *event)
@@ -48,29 +55,42 @@ void RenamingLogWindowController::showEvent(QShowEvent *event)
         windowDidLoad();
     }
     QDialog::showEvent(event);
+    // The view took its size, and laid the text out, before this.
+    endBusyCursor();
 }
 
 void RenamingLogWindowController::windowDidLoad()
 {
+    // A long report takes a while to go in and to be laid out when the
+    // window shows: the pointer says so until then.
+    if (report_.textViewContentString().length() >= kBusyCursorLength)
+        beginBusyCursor();
     QTextDocument *document = ui_->renamingLogTextView->document();
     document->clear();
-    KVPrint::fillDocument(*document, report_.textViewContentString());
     document->setDocumentMargin(8);
     // Links look like links on screen; the exported and printed text keeps its own style.
     QTextCharFormat linkStyle;
     linkStyle.setForeground(palette().link());
     linkStyle.setFontUnderline(true);
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            if (!fragment.isValid() || !fragment.charFormat().isAnchor())
-                continue;
-            QTextCursor cursor(document);
-            cursor.setPosition(fragment.position());
-            cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
-            cursor.mergeCharFormat(linkStyle);
-        }
-    }
+    KVPrint::fillDocument(*document, report_.textViewContentString(), linkStyle);
+    // The view's own cursor moved along with the text: the log opens at its top.
+    ui_->renamingLogTextView->moveCursor(QTextCursor::Start);
+}
+
+void RenamingLogWindowController::beginBusyCursor()
+{
+    if (busyCursor_)
+        return;
+    busyCursor_ = true;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void RenamingLogWindowController::endBusyCursor()
+{
+    if (!busyCursor_)
+        return;
+    busyCursor_ = false;
+    QApplication::restoreOverrideCursor();
 }
 
 void RenamingLogWindowController::runModal()

@@ -58,11 +58,19 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // Reports of this many items, or this long, are written, loaded and
+    // shown for the first time under a busy cursor.
+    static constexpr qsizetype kBusyCursorItems = 1000;
+    static constexpr qsizetype kBusyCursorLength = 100000;
+
     void windowDidLoad();
+    void beginBusyCursor();
+    void endBusyCursor();
 
     std::unique_ptr<Ui::RenamingLog> ui_;
     RenamingReport report_;
     bool loaded_ = false;
+    bool busyCursor_ = false;
 };
 
 } // namespace quillon

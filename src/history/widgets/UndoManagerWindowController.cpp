@@ -184,6 +184,9 @@ void UndoManagerWindowController::completeReversal(const HistoryReversal::Outcom
         return;
     }
     if (outcome.report && !closeWhenIdle_) {
+        // The overlay's "Generating Report" is on screen while the log is made.
+        if (progressHud_ && progressHud_->isVisible())
+            progressHud_->repaint();
         RenamingLogWindowController log(outcome.started, this);
         log.writeReportWithFilesArray(outcome.reportList);
         if (progressHud_)

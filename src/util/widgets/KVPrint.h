@@ -3,7 +3,11 @@
 #include "platform/AttributedString.h"
 
 #include <QMarginsF>
+#include <QTextCharFormat>
 
+#include <functional>
+
+class QPainter;
 class QPrinter;
 class QTextDocument;
 
@@ -27,8 +31,15 @@ public:
     // printable area. False when the printer could not be started.
     static bool printAttributedString(const AttributedString &text, QPrinter &printer);
 
-    // The text as a document (fonts, bold, underline, links; no attachments).
-    static void fillDocument(QTextDocument &document, const AttributedString &text);
+    // Draws a document laid out in pages of its page size, page after page,
+    // each at the painter's origin; newPage starts each page after the
+    // first, and a false answer stops the drawing.
+    static void drawPages(QTextDocument &document, QPainter &painter, const std::function<bool()> &newPage);
+
+    // Appends the text to the document (fonts, bold, underline, links; no
+    // attachments) in one edit block, with linkStyle merged into each link.
+    static void fillDocument(QTextDocument &document, const AttributedString &text,
+                             const QTextCharFormat &linkStyle = {});
 };
 
 } // namespace quillon

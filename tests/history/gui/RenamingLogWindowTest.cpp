@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -133,6 +135,50 @@ TEST_F(RenamingLogWindowTest, CloseEndsTheModalLoopAndPrintOffersThePrintDialog)
     log->runModal();
     EXPECT_TRUE(printDialogShown);
     EXPECT_FALSE(log->isVisible());
+}
+
+// A long report goes into the view in one edit: each later cursor edit, one
+// per link to style it, laid the whole document out again. Meanwhile the
+// pointer is busy. Names that are not UTF-8 are shown as read.
+TEST(RenamingLogLoadTest, ALongReportGoesInWithOneChangeUnderABusyCursorAndKeepsItsText)
+{
+    FileList items;
+    for (int i = 0; i < 1500; ++i) {
+        FilePtr file = listedItem(QStringLiteral("/t/folder/IMG_%1.JPG").arg(i), QStringLiteral("Holiday %1.jpg").arg(i),
+                                  i % 10 == 3 ? RenamingState::Failed : RenamingState::Ready);
+        file->setOldFilename(file->resourceUrlPath());
+        file->setRenamingOtherError(QStringLiteral("the disk is full"));
+        items.append(file);
+    }
+    items.append(listedItem(QFile::decodeName("/t/caf\xe9 \xff.txt"), QStringLiteral("cafe.txt"), RenamingState::Failed));
+
+    RenamingLogWindowController log(QDateTime(QDate(2024, 3, 5), QTime(9, 0)));
+    QTextDocument *document = log.renamingLogTextView()->document();
+    int changes = 0;
+    bool busyAtEachChange = true;
+    QObject::connect(document, &QTextDocument::contentsChange, [&](int, int, int added) {
+        // Setting the margin and font of the empty document is no edit of the text.
+        if (added == 0 || document->isEmpty())
+            return;
+        ++changes;
+        const QCursor *cursor = QApplication::overrideCursor();
+        busyAtEachChange = busyAtEachChange && cursor && cursor->shape() == Qt::WaitCursor;
+    });
+    log.writeReportWithFilesArray(items);
+    log.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&log, 30000));
+
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(busyAtEachChange);
+    // The log opens at its top, on the main title.
+    EXPECT_EQ(log.renamingLogTextView()->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(log.renamingLogTextView()->textCursor().position(), 0);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(log.renamingLogTextView()->toPlainText(), plainTextFromAttributedString(log.textViewContentString()));
+    const QTextCursor last = document->find(QFile::decodeName("/t/caf\xe9 \xff.txt"));
+    ASSERT_FALSE(last.isNull());
+    EXPECT_TRUE(last.charFormat().isAnchor());
+    EXPECT_TRUE(last.charFormat().fontUnderline());
 }
 
 struct ExportCase

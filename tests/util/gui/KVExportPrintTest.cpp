@@ -9,8 +9,12 @@
 #include <QAbstractButton>
 #include <QFile>
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPalette>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -175,4 +179,86 @@ TEST(PrintTest, PrintsToPdfInsideTheMargins)
     ASSERT_TRUE(cm.hasMatch()) << content.left(200).constData();
     EXPECT_NEAR(cm.captured(3).toDouble(), 10, 0.5);
     EXPECT_NEAR(box.captured(2).toDouble() - cm.captured(4).toDouble(), 15, 0.5);
+}
+
+namespace {
+
+// Restores the application's palette when it goes.
+struct PaletteScope
+{
+    explicit PaletteScope(const QPalette &palette) : saved(QGuiApplication::palette())
+    {
+        QGuiApplication::setPalette(palette);
+    }
+    ~PaletteScope() { QGuiApplication::setPalette(saved); }
+    QPalette saved;
+};
+
+QImage blankPage(const QSizeF &size)
+{
+    QImage page(size.toSize(), QImage::Format_RGB32);
+    page.fill(Qt::white);
+    return page;
+}
+
+} // namespace
+
+// The pages drawn in one walk over the blocks are those the whole document
+// draws clipped to each page, a line wrapped across a page break included.
+TEST(PrintTest, EachPageShowsWhatTheWholeDocumentShowsThere)
+{
+    QPalette ink;
+    ink.setColor(QPalette::Text, Qt::black);
+    PaletteScope scope(ink);
+
+    AttributedString text = sampleLog();
+    for (int i = 0; i < 40; ++i)
+        text.append(QString("\nline %1 ").arg(i).repeated(i == 17 ? 30 : 1));
+    QTextDocument document;
+    document.setPageSize(QSizeF(300, 200));
+    KVPrint::fillDocument(document, text);
+    const int pages = document.pageCount();
+    ASSERT_GE(pages, 4);
+
+    QList<QImage> drawn{blankPage(document.pageSize())};
+    QPainter painter(&drawn.last());
+    KVPrint::drawPages(document, painter, [&] {
+        painter.end();
+        drawn.append(blankPage(document.pageSize()));
+        return painter.begin(&drawn.last());
+    });
+    painter.end();
+    ASSERT_EQ(drawn.size(), pages);
+
+    for (int i = 0; i < pages; ++i) {
+        QImage whole = blankPage(document.pageSize());
+        QPainter p(&whole);
+        const QRectF clip(0, i * 200, 300, 200);
+        p.translate(0, -clip.top());
+        document.drawContents(&p, clip);
+        p.end();
+        EXPECT_EQ(drawn[i], whole) << "page " << i;
+    }
+}
+
+// Paper is white in any theme: a dark palette's light text colour stays on
+// the screen.
+TEST(PrintTest, PrintsDarkInkUnderADarkPalette)
+{
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(30, 30, 30));
+    dark.setColor(QPalette::WindowText, Qt::white);
+    dark.setColor(QPalette::Base, QColor(20, 20, 20));
+    dark.setColor(QPalette::Text, Qt::white);
+    PaletteScope scope(dark);
+
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.path() + "/log.pdf");
+    KVPrint::preparePrinter(printer);
+    ASSERT_TRUE(KVPrint::printAttributedString(AttributedString("plain words\n"), printer));
+    const QByteArray content = firstStream(readFile(dir.path() + "/log.pdf"));
+    EXPECT_FALSE(content.contains("1 1 1 scn")) << content.constData();
+    EXPECT_TRUE(content.contains("0 0 0 scn")) << content.constData();
 }
