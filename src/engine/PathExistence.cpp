@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -58,29 +59,16 @@ quint64 hashOfEntry(const char *name)
 {
     NameHash h;
     const auto *p = reinterpret_cast<const unsigned char *>(name);
-    while (*p) {
-        const unsigned char c = *p;
-        if (c < 0x80) {
-            h.add(char16_t(c));
+    const auto *end = p + std::strlen(name);
+    while (p != end) {
+        if (*p < 0x80) {
+            h.add(char16_t(*p));
             ++p;
             continue;
         }
-        int extra;
-        char32_t cp, min;
-        if ((c & 0xE0) == 0xC0)
-            extra = 1, cp = c & 0x1F, min = 0x80;
-        else if ((c & 0xF0) == 0xE0)
-            extra = 2, cp = c & 0x0F, min = 0x800;
-        else if ((c & 0xF8) == 0xF0)
-            extra = 3, cp = c & 0x07, min = 0x10000;
-        else
-            return hashOf(fileNameDecode(name));
-        for (int i = 1; i <= extra; ++i) {
-            if ((p[i] & 0xC0) != 0x80)
-                return hashOf(fileNameDecode(name));
-            cp = (cp << 6) | (p[i] & 0x3F);
-        }
-        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        char32_t cp;
+        const int length = utf8SequenceLength(p, end, cp);
+        if (length == 0)
             return hashOf(fileNameDecode(name));
         if (cp >= 0x10000) {
             h.add(QChar::highSurrogate(cp));
@@ -88,7 +76,7 @@ quint64 hashOfEntry(const char *name)
         } else {
             h.add(char16_t(cp));
         }
-        p += extra + 1;
+        p += length;
     }
     return h.value();
 }

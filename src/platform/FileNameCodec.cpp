@@ -37,10 +37,34 @@ bool isAscii(QStringView text)
     return true;
 }
 
-// Length of the valid UTF-8 sequence at p (before end), 0 when none starts there.
-int validSequenceLength(const unsigned char *p, const unsigned char *end, char32_t &codePoint)
+void appendUtf8(QByteArray &out, char32_t cp)
+{
+    if (cp < 0x80) {
+        out.append(char(cp));
+    } else if (cp < 0x800) {
+        out.append(char(0xC0 | (cp >> 6)));
+        out.append(char(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.append(char(0xE0 | (cp >> 12)));
+        out.append(char(0x80 | ((cp >> 6) & 0x3F)));
+        out.append(char(0x80 | (cp & 0x3F)));
+    } else {
+        out.append(char(0xF0 | (cp >> 18)));
+        out.append(char(0x80 | ((cp >> 12) & 0x3F)));
+        out.append(char(0x80 | ((cp >> 6) & 0x3F)));
+        out.append(char(0x80 | (cp & 0x3F)));
+    }
+}
+
+} // namespace
+
+int utf8SequenceLength(const unsigned char *p, const unsigned char *end, char32_t &codePoint)
 {
     const unsigned char c = *p;
+    if (c < 0x80) {
+        codePoint = c;
+        return 1;
+    }
     int extra;
     char32_t cp, min;
     if ((c & 0xE0) == 0xC0)
@@ -64,26 +88,6 @@ int validSequenceLength(const unsigned char *p, const unsigned char *end, char32
     return extra + 1;
 }
 
-void appendUtf8(QByteArray &out, char32_t cp)
-{
-    if (cp < 0x80) {
-        out.append(char(cp));
-    } else if (cp < 0x800) {
-        out.append(char(0xC0 | (cp >> 6)));
-        out.append(char(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.append(char(0xE0 | (cp >> 12)));
-        out.append(char(0x80 | ((cp >> 6) & 0x3F)));
-        out.append(char(0x80 | (cp & 0x3F)));
-    } else {
-        out.append(char(0xF0 | (cp >> 18)));
-        out.append(char(0x80 | ((cp >> 12) & 0x3F)));
-        out.append(char(0x80 | ((cp >> 6) & 0x3F)));
-        out.append(char(0x80 | (cp & 0x3F)));
-    }
-}
-
-} // namespace
 
 QString fileNameDecode(QByteArrayView bytes)
 {
@@ -100,7 +104,7 @@ QString fileNameDecode(QByteArrayView bytes)
             continue;
         }
         char32_t cp = 0;
-        if (const int length = validSequenceLength(p, end, cp)) {
+        if (const int length = utf8SequenceLength(p, end, cp)) {
             if (cp >= 0x10000) {
                 out[n++] = QChar::highSurrogate(cp);
                 out[n++] = QChar::lowSurrogate(cp);
@@ -139,8 +143,18 @@ QByteArray fileNameEncode(QStringView text)
     return out;
 }
 
-bool fileNameHasEscapes(QStringView text)
+namespace {
+
+// Which lone surrogates a text holds: escapes, or units no byte stands for.
+struct LoneUnits
 {
+    bool escapes = false;
+    bool others = false;
+};
+
+LoneUnits loneUnitsOf(QStringView text)
+{
+    LoneUnits found;
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t unit = text[i].unicode();
@@ -149,27 +163,24 @@ bool fileNameHasEscapes(QStringView text)
         if (QChar::isHighSurrogate(unit) && i + 1 < n && text[i + 1].isLowSurrogate())
             ++i;
         else if (isEscape(unit))
-            return true;
+            found.escapes = true;
+        else
+            found.others = true;
     }
-    return false;
+    return found;
+}
+
+} // namespace
+
+bool fileNameHasEscapes(QStringView text)
+{
+    return loneUnitsOf(text).escapes;
 }
 
 bool fileNameIsFaithful(QStringView text)
 {
-    const qsizetype n = text.size();
-    bool escapes = false;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t unit = text[i].unicode();
-        if (unit < 0xD800 || unit > 0xDFFF)
-            continue;
-        if (QChar::isHighSurrogate(unit) && i + 1 < n && text[i + 1].isLowSurrogate())
-            ++i;
-        else if (isEscape(unit))
-            escapes = true;
-        else
-            return false;
-    }
-    return !escapes || fileNameDecode(fileNameEncode(text)) == text;
+    const LoneUnits found = loneUnitsOf(text);
+    return !found.others && (!found.escapes || fileNameDecode(fileNameEncode(text)) == text);
 }
 
 QString fileNameForDisplay(const QString &text)

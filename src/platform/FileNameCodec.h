@@ -16,6 +16,10 @@
 // which turns an escape into U+FFFD and so names another file.
 namespace quillon {
 
+// Length of the valid UTF-8 sequence at p (before end), 0 when none starts
+// there; its code point goes to codePoint.
+int utf8SequenceLength(const unsigned char *p, const unsigned char *end, char32_t &codePoint);
+
 // Text of a name or path read from the system.
 QString fileNameDecode(QByteArrayView bytes);
 

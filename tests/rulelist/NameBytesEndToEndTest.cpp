@@ -1,3 +1,4 @@
+#include "RulesAreaFixture.h"
 #include "engine/rules/RenamingRuleAddText.h"
 #include "engine/rules/RenamingRuleRegEx.h"
 #include "history/gui/ModalCloser.h"
@@ -85,29 +86,15 @@ struct Case
     QByteArray invalidTo, latin1To, twinTo;
 };
 
-class NameBytesEndToEndTest : public MainWindowTest, public ::testing::WithParamInterface<Case>
+class NameBytesEndToEndTest : public RenameWindowTest, public ::testing::WithParamInterface<Case>
 {
 protected:
-    void SetUp() override
-    {
-        MainWindowTest::SetUp();
-        UserDefaults::standard().registerDefaults(UserDefaults::registeredDefaultValues());
-        ASSERT_TRUE(UndoManager::sharedManager().dbInit());
-        area = RulesArea::install(window.get());
-        rules = area->rulesTableViewController();
-        showWindow();
-    }
-
     void TearDown() override
     {
-        MainWindowTest::TearDown();
+        RenameWindowTest::TearDown();
         removeTreeContentsByBytes(tree.path());
     }
 
-    QAction *action(const char *name) const { return window->findChild<QAction *>(QString::fromLatin1(name)); }
-
-    RulesArea *area = nullptr;
-    RulesTableViewController *rules = nullptr;
 };
 
 TEST_P(NameBytesEndToEndTest, AddPassRenameAndReverseReachTheListedFileOnly)

@@ -1,3 +1,4 @@
+#include "RulesAreaFixture.h"
 #include "engine/rules/RenamingRuleAddText.h"
 #include "history/BatchItems.h"
 #include "history/gui/ModalCloser.h"
@@ -17,23 +18,8 @@
 namespace quillon::testing {
 namespace {
 
-class RenameEndToEndTest : public MainWindowTest
+class RenameEndToEndTest : public RenameWindowTest
 {
-protected:
-    void SetUp() override
-    {
-        MainWindowTest::SetUp();
-        UserDefaults::standard().registerDefaults(UserDefaults::registeredDefaultValues());
-        ASSERT_TRUE(UndoManager::sharedManager().dbInit());
-        area = RulesArea::install(window.get());
-        rules = area->rulesTableViewController();
-        showWindow();
-    }
-
-    QAction *action(const char *name) const { return window->findChild<QAction *>(QString::fromLatin1(name)); }
-
-    RulesArea *area = nullptr;
-    RulesTableViewController *rules = nullptr;
 };
 
 TEST_F(RenameEndToEndTest, RenameReadTheLogThenReverseTheLastBatchFromTheHistory)

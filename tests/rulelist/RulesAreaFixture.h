@@ -34,4 +34,21 @@ protected:
     std::unique_ptr<QSignalSpy> passes;
 };
 
+// The shown main window with its rule area, the registered defaults and an
+// open history, for tests that rename through the window.
+class RenameWindowTest : public RulesAreaTest
+{
+protected:
+    void SetUp() override
+    {
+        RulesAreaTest::SetUp();
+        UserDefaults::standard().registerDefaults(UserDefaults::registeredDefaultValues());
+        ASSERT_TRUE(UndoManager::sharedManager().dbInit());
+        installRulesArea();
+        showWindow();
+    }
+
+    QAction *action(const char *name) const { return window->findChild<QAction *>(QString::fromLatin1(name)); }
+};
+
 } // namespace quillon::testing
