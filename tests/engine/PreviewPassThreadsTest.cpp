@@ -330,10 +330,10 @@ FileList numberedFiles(TempTree &tree, int count)
 namespace {
 
 // The threads a pass applied its rule on, for items that cost `perItem` by
-// the pass's clock. When they cost anything, the calling thread waits (up to
-// 30 s) for a pool thread to take one, so that a loaded machine cannot let
-// it finish the list alone.
-std::set<std::thread::id> threadsOfPass(int items, std::chrono::microseconds perItem)
+// the pass's clock. After `waitAfter` items of its own (0: never), the
+// calling thread waits up to 30 s for a pool thread to take one, so that a
+// loaded machine cannot let it finish the list alone.
+std::set<std::thread::id> threadsOfPass(int items, std::chrono::microseconds perItem, int waitAfter)
 {
     VirtualClock clock;
     ThreadLimit limit(4);
@@ -351,13 +351,15 @@ std::set<std::thread::id> threadsOfPass(int items, std::chrono::microseconds per
         seen.insert(std::this_thread::get_id());
         if (std::this_thread::get_id() != caller)
             helped.notify_all();
-        else if (perItem.count() > 0 && ++onCaller == 100 && !gaveUp)
+        else if (++onCaller == waitAfter && !gaveUp)
             gaveUp = !helped.wait_for(lock, std::chrono::seconds(30), [&] { return seen.size() > 1; });
         return name + u'x';
     });
     PreviewPass::run(files, RuleList{record}, kDash);
     EXPECT_FALSE(gaveUp) << "no pool thread took an item";
-    EXPECT_EQ(files.last()->lastRuleResults().last(), QStringLiteral("f%1x.txt").arg(items - 1));
+    EXPECT_EQ(files.size(), items);
+    for (qsizetype i = 0; i < files.size(); ++i)
+        EXPECT_EQ(files[i]->lastRuleResults().last(), QStringLiteral("f%1x.txt").arg(i));
     return seen;
 }
 
@@ -367,9 +369,10 @@ TEST(PreviewPassThreads, ShortWorkStaysOnTheCallingThreadLongWorkIsShared)
 {
     // Quick items, enough for several slices: waking threads would cost
     // more than they save.
-    EXPECT_EQ(threadsOfPass(300, std::chrono::microseconds(0)), std::set<std::thread::id>{std::this_thread::get_id()});
+    EXPECT_EQ(threadsOfPass(300, std::chrono::microseconds(0), 0),
+              std::set<std::thread::id>{std::this_thread::get_id()});
     // 400 items of 100 us each: 40 ms of work.
-    EXPECT_GT(threadsOfPass(400, std::chrono::microseconds(100)).size(), 1u);
+    EXPECT_GT(threadsOfPass(400, std::chrono::microseconds(100), 100).size(), 1u);
 }
 
 TEST(PreviewPassThreads, ShortListsOfCheapItemsStayOnTheCallingThread)
@@ -436,30 +439,5 @@ TEST(PreviewPassThreads, LongListsAreSharedHoweverCheapTheirItems)
     // Items that cost nothing by the pass's clock: only the length of the
     // list can send them to the pool, where one thread lists the folder
     // while the others ask the disk.
-    constexpr int kItems = 10000;
-    VirtualClock clock;
-    ThreadLimit limit(4);
-    TempTree tree;
-    FileList files = numberedFiles(tree, kItems);
-    const std::thread::id caller = std::this_thread::get_id();
-    std::mutex mutex;
-    std::condition_variable helped;
-    bool elsewhere = false, gaveUp = false;
-    int onCaller = 0;
-    auto rule = std::make_shared<FunctionRule>([&](const QString &name, const File &, const FileList &) {
-        std::unique_lock<std::mutex> lock(mutex);
-        if (std::this_thread::get_id() != caller) {
-            elsewhere = true;
-            helped.notify_all();
-        } else if (++onCaller == 10 && !gaveUp) {
-            // The calling thread waits for a pool thread to take some items.
-            gaveUp = !helped.wait_for(lock, std::chrono::seconds(30), [&] { return elsewhere; });
-        }
-        return name + u'x';
-    });
-    PreviewPass::run(files, RuleList{rule}, kDash);
-    EXPECT_FALSE(gaveUp) << "no pool thread took an item";
-    ASSERT_EQ(files.size(), kItems);
-    for (int i : {0, kItems / 2, kItems - 1})
-        EXPECT_EQ(files[i]->lastRuleResults().last(), QStringLiteral("f%1x.txt").arg(i));
+    EXPECT_GT(threadsOfPass(10000, std::chrono::microseconds(0), 10).size(), 1u);
 }
