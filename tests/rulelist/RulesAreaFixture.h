@@ -6,6 +6,7 @@
 
 #include <QSignalSpy>
 
+#include <chrono>
 #include <memory>
 
 namespace quillon::testing {
@@ -25,6 +26,9 @@ protected:
     {
         area = RulesArea::install(window.get());
         rules = area->rulesTableViewController();
+        // Every edit gets its pass within the key, however long a loaded
+        // machine makes the last pass; tests of gathering set their own.
+        rules->setGatheredPassThreshold(std::chrono::hours(1));
     }
 
     void countPasses() { passes = std::make_unique<QSignalSpy>(rules, &RulesTableViewController::previewUpdated); }
