@@ -29,7 +29,7 @@ bool isPlainLocalPath(const QString &path)
         if (c >= 0xD800 && c <= 0xDFFF) {
             if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1]))
                 ++i;
-            else if (c < 0xDC80 || c > 0xDCFF)
+            else if (!fileNameIsEscape(c))
                 return false;
             continue;
         }

@@ -1,5 +1,7 @@
 #include "platform/FileNameCodec.h"
 
+#include "platform/Ascii.h"
+
 #include <QFile>
 #include <QStringList>
 
@@ -10,28 +12,12 @@ namespace quillon {
 namespace {
 
 constexpr char16_t kEscapeBase = 0xDC00;
-constexpr char16_t kFirstEscape = 0xDC80;
-constexpr char16_t kLastEscape = 0xDCFF;
 constexpr char16_t kReplacement = 0xFFFD;
-
-bool isEscape(char16_t unit)
-{
-    return unit >= kFirstEscape && unit <= kLastEscape;
-}
 
 bool isAscii(QByteArrayView bytes)
 {
     for (char c : bytes) {
         if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    }
-    return true;
-}
-
-bool isAscii(QStringView text)
-{
-    for (QChar c : text) {
-        if (c.unicode() >= 0x80)
             return false;
     }
     return true;
@@ -134,7 +120,7 @@ QByteArray fileNameEncode(QStringView text)
         } else if (QChar::isHighSurrogate(unit) && i + 1 < n && text[i + 1].isLowSurrogate()) {
             appendUtf8(out, QChar::surrogateToUcs4(unit, text[i + 1].unicode()));
             ++i;
-        } else if (isEscape(unit)) {
+        } else if (fileNameIsEscape(unit)) {
             out.append(char(unit - kEscapeBase));
         } else {
             appendUtf8(out, kReplacement);
@@ -144,6 +130,22 @@ QByteArray fileNameEncode(QStringView text)
 }
 
 namespace {
+
+// Calls `found(i)` for each unit of the text that is a lone surrogate.
+template <typename Found>
+void forEachLoneSurrogate(QStringView text, Found found)
+{
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t unit = text[i].unicode();
+        if (unit < 0xD800 || unit > 0xDFFF)
+            continue;
+        if (QChar::isHighSurrogate(unit) && i + 1 < n && text[i + 1].isLowSurrogate())
+            ++i;
+        else
+            found(i);
+    }
+}
 
 // Which lone surrogates a text holds: escapes, or units no byte stands for.
 struct LoneUnits
@@ -155,18 +157,9 @@ struct LoneUnits
 LoneUnits loneUnitsOf(QStringView text)
 {
     LoneUnits found;
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t unit = text[i].unicode();
-        if (unit < 0xD800 || unit > 0xDFFF)
-            continue;
-        if (QChar::isHighSurrogate(unit) && i + 1 < n && text[i + 1].isLowSurrogate())
-            ++i;
-        else if (isEscape(unit))
-            found.escapes = true;
-        else
-            found.others = true;
-    }
+    forEachLoneSurrogate(text, [&](qsizetype i) {
+        (fileNameIsEscape(text[i].unicode()) ? found.escapes : found.others) = true;
+    });
     return found;
 }
 
@@ -186,19 +179,11 @@ bool fileNameIsFaithful(QStringView text)
 QString fileNameForDisplay(const QString &text)
 {
     QString shown;
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t unit = text[i].unicode();
-        if (unit < 0xD800 || unit > 0xDFFF)
-            continue;
-        if (QChar::isHighSurrogate(unit) && i + 1 < n && text[i + 1].isLowSurrogate()) {
-            ++i;
-            continue;
-        }
+    forEachLoneSurrogate(text, [&](qsizetype i) {
         if (shown.isNull())
             shown = text;
         shown[i] = QChar(kReplacement);
-    }
+    });
     return shown.isNull() ? text : shown;
 }
 

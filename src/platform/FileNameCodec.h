@@ -16,6 +16,12 @@
 // which turns an escape into U+FFFD and so names another file.
 namespace quillon {
 
+// Whether a unit is an escape, standing for the byte (unit - U+DC00).
+constexpr bool fileNameIsEscape(char16_t unit)
+{
+    return unit >= 0xDC80 && unit <= 0xDCFF;
+}
+
 // Length of the valid UTF-8 sequence at p (before end), 0 when none starts
 // there; its code point goes to codePoint.
 int utf8SequenceLength(const unsigned char *p, const unsigned char *end, char32_t &codePoint);

@@ -20,8 +20,8 @@
 #include <plist/plist.h>
 
 #include <cerrno>
-#include <optional>
 #include <cstdio>
+#include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -155,11 +155,12 @@ QString KVFileUtil::tempDir()
 
 namespace {
 
-// QFileInfo would look at another name for one that is not UTF-8.
+// By the path's bytes: QFileInfo would look at another name for one that is
+// not UTF-8. Absent when nothing is there.
 std::optional<bool> isFolderByBytes(const QString &path)
 {
     struct stat st;
-    if (::stat(fileNameEncode(path).constData(), &st) != 0)
+    if (path.contains(QChar(u'\0')) || ::stat(fileNameEncode(path).constData(), &st) != 0)
         return std::nullopt;
     return S_ISDIR(st.st_mode);
 }
@@ -168,20 +169,13 @@ std::optional<bool> isFolderByBytes(const QString &path)
 
 bool KVFileUtil::folderExists(const QString &path)
 {
-    if (fileNameHasEscapes(path))
-        return isFolderByBytes(path).value_or(false);
-    const QFileInfo info(path);
-    return info.exists() && info.isDir();
+    return isFolderByBytes(path).value_or(false);
 }
 
 bool KVFileUtil::fileExists(const QString &path)
 {
-    if (fileNameHasEscapes(path)) {
-        const std::optional<bool> folder = isFolderByBytes(path);
-        return folder && !*folder;
-    }
-    const QFileInfo info(path);
-    return info.exists() && !info.isDir();
+    const std::optional<bool> folder = isFolderByBytes(path);
+    return folder && !*folder;
 }
 
 void KVFileUtil::mkdirAtPath(const QString &path)

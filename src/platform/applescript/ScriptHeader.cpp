@@ -11,57 +11,41 @@ bool isEscaped(QChar c)
 
 } // namespace
 
-void ScriptHeader::add(Line line)
+ScriptHeader::Line &ScriptHeader::add(Kind kind, QLatin1StringView variable, int valueLength)
 {
-    line.length = valueOffset(line) + line.valueLength;
+    Line &line = lines_.emplace_back();
+    line.kind = kind;
+    line.variable = variable;
+    line.valueLength = valueLength;
+    line.length = valueOffset(line) + valueLength;
     size_ += line.length + 1;
-    lines_.push_back(std::move(line));
+    return line;
 }
 
 void ScriptHeader::setText(QLatin1StringView variable, const QString &value)
 {
-    Line line;
-    line.kind = Kind::Text;
-    line.variable = variable;
-    line.text = value;
     qsizetype escapes = 0;
     for (QChar c : value)
         escapes += isEscaped(c);
-    line.valueLength = int(value.size() + escapes + 2);
-    add(std::move(line));
+    add(Kind::Text, variable, int(value.size() + escapes + 2)).text = value;
 }
 
 void ScriptHeader::setNumber(QLatin1StringView variable, std::uint64_t value)
 {
-    Line line;
-    line.kind = Kind::Number;
-    line.variable = variable;
-    line.number = value;
     int digits = 1;
     for (std::uint64_t v = value; v >= 10; v /= 10)
         ++digits;
-    line.valueLength = digits;
-    add(std::move(line));
+    add(Kind::Number, variable, digits).number = value;
 }
 
 void ScriptHeader::setBoolean(QLatin1StringView variable, bool value)
 {
-    Line line;
-    line.kind = Kind::Boolean;
-    line.variable = variable;
-    line.boolean = value;
-    line.valueLength = value ? 4 : 5;
-    add(std::move(line));
+    add(Kind::Boolean, variable, value ? 4 : 5).boolean = value;
 }
 
 void ScriptHeader::setVariable(QLatin1StringView variable, QLatin1StringView other)
 {
-    Line line;
-    line.kind = Kind::Variable;
-    line.variable = variable;
-    line.text = other;
-    line.valueLength = int(other.size());
-    add(std::move(line));
+    add(Kind::Variable, variable, int(other.size())).text = other;
 }
 
 void ScriptHeader::appendTo(QString &out) const

@@ -48,7 +48,8 @@ public:
     bool sameShape(const ScriptHeader &other) const;
 
 private:
-    void add(Line line);
+    // A new last line, its lengths set; the caller fills in its value.
+    Line &add(Kind kind, QLatin1StringView variable, int valueLength);
 
     std::vector<Line> lines_;
     qsizetype size_ = 0;

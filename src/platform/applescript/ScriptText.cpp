@@ -1,5 +1,6 @@
 #include "platform/applescript/ScriptText.h"
 
+#include "platform/Ascii.h"
 #include "platform/applescript/ScriptAst.h"
 
 #include <unicode/brkiter.h>
@@ -102,7 +103,7 @@ struct Units
             return u;
         } else {
             if (u < 0x80)
-                return char32_t(u) - U'A' < 26 ? char32_t(u) + 32 : char32_t(u);
+                return asciiLower(u);
             if (QChar::isLowSurrogate(u) && i > 0 && QChar::isHighSurrogate(d[i - 1]))
                 return QChar::toCaseFolded(QChar::surrogateToUcs4(d[i - 1], u));
             return QChar::toCaseFolded(char32_t(u));
@@ -741,19 +742,15 @@ bool contains(QStringView hay, QStringView needle, std::uint32_t considered, Bud
 
 namespace {
 
-// Qt's startsWith() and endsWith(), with the compare itself made in slices.
-bool hasPrefix(QStringView hay, QStringView needle, Qt::CaseSensitivity cs, Budget &budget)
-{
-    if (hay.isEmpty() || needle.size() > hay.size())
-        return hay.startsWith(needle, cs);
-    return compareIn(hay.left(needle.size()), needle, cs, budget) == 0;
-}
+enum class End { Start, Finish };
 
-bool hasSuffix(QStringView hay, QStringView needle, Qt::CaseSensitivity cs, Budget &budget)
+// Qt's startsWith() or endsWith(), with the compare itself made in slices.
+bool hasAtEnd(End end, QStringView hay, QStringView needle, Qt::CaseSensitivity cs, Budget &budget)
 {
     if (hay.isEmpty() || needle.size() > hay.size())
-        return hay.endsWith(needle, cs);
-    return compareIn(hay.right(needle.size()), needle, cs, budget) == 0;
+        return end == End::Start ? hay.startsWith(needle, cs) : hay.endsWith(needle, cs);
+    const QStringView part = end == End::Start ? hay.left(needle.size()) : hay.right(needle.size());
+    return compareIn(part, needle, cs, budget) == 0;
 }
 
 } // namespace
@@ -761,17 +758,17 @@ bool hasSuffix(QStringView hay, QStringView needle, Qt::CaseSensitivity cs, Budg
 bool startsWith(QStringView hay, QStringView needle, std::uint32_t considered, Budget &budget)
 {
     if (simpleAttributes(considered))
-        return hasPrefix(hay, needle, caseOf(considered), budget);
+        return hasAtEnd(End::Start, hay, needle, caseOf(considered), budget);
     const Folded fh = fold(hay, considered, budget, false), fn = fold(needle, considered, budget, false);
-    return hasPrefix(fh.text, fn.text, Qt::CaseSensitive, budget);
+    return hasAtEnd(End::Start, fh.text, fn.text, Qt::CaseSensitive, budget);
 }
 
 bool endsWith(QStringView hay, QStringView needle, std::uint32_t considered, Budget &budget)
 {
     if (simpleAttributes(considered))
-        return hasSuffix(hay, needle, caseOf(considered), budget);
+        return hasAtEnd(End::Finish, hay, needle, caseOf(considered), budget);
     const Folded fh = fold(hay, considered, budget, false), fn = fold(needle, considered, budget, false);
-    return hasSuffix(fh.text, fn.text, Qt::CaseSensitive, budget);
+    return hasAtEnd(End::Finish, fh.text, fn.text, Qt::CaseSensitive, budget);
 }
 
 qsizetype find(QStringView hay, QStringView needle, qsizetype from, std::uint32_t considered, qsizetype &length,
