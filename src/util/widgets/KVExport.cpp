@@ -50,6 +50,17 @@ QString KVExport::writeAttributedString(const AttributedString &text, const QStr
     return {};
 }
 
+QString KVExport::writeToChosenPath(const AttributedString &text, const QString &chosen, bool allowPlain)
+{
+    // The dialog may be the desktop's own, which lists a name that is not
+    // UTF-8 as the valid name that shows alike.
+    if (const std::optional<QString> path = pathForShownPath(chosen, ShownNames::All))
+        return writeAttributedString(text, *path, allowPlain);
+    return QStringLiteral("The file could not be exported.\n%1: its path is not valid UTF-8, and another item in "
+                          "its folder shows the same name.")
+        .arg(chosen);
+}
+
 void KVExport::exportAttributedString(const AttributedString &text, bool allowPlain, const QString &fileTitle)
 {
     QFileDialog dialog(KVWindowUtil::appWindow());
@@ -73,14 +84,7 @@ void KVExport::exportAttributedString(const AttributedString &text, bool allowPl
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
 
-    // The dialog may be the desktop's own, which lists a name that is not
-    // UTF-8 as the valid name that shows alike.
-    const QString chosen = dialog.selectedFiles().constFirst();
-    const std::optional<QString> path = pathForShownPath(chosen, ShownNames::All);
-    const QString failure = path ? writeAttributedString(text, *path, allowPlain)
-                                 : QStringLiteral("The file could not be exported.\n%1: its path is not valid UTF-8, "
-                                                  "and another item in its folder shows the same name.")
-                                       .arg(chosen);
+    const QString failure = writeToChosenPath(text, dialog.selectedFiles().constFirst(), allowPlain);
     if (!failure.isEmpty())
         KVAlert::showError(failure.section(u'\n', 0, 0), failure.section(u'\n', 1));
 }
