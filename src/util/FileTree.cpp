@@ -257,17 +257,16 @@ bool entryExists(const QString &path)
     return ::lstat(native(path).constData(), &st) == 0;
 }
 
-std::optional<std::vector<QByteArray>> folderNames(const QString &path)
+int folderNames(const QString &path, std::vector<QByteArray> &names)
 {
     const UniqueFd folder(::open(native(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder.isValid())
-        return std::nullopt;
-    std::vector<QByteArray> names;
-    if (const int error = listNames(folder.get(), names)) {
-        errno = error;
-        return std::nullopt;
-    }
-    return names;
+        return errno;
+    std::vector<QByteArray> listed;
+    if (const int error = listNames(folder.get(), listed))
+        return error;
+    names = std::move(listed);
+    return 0;
 }
 
 QString canonicalPath(const QString &path)
@@ -432,10 +431,8 @@ int copyTreeAt(const QString &source, int dirFd, const QByteArray &name)
         for (const QString &child : entries)
             names.push_back(native(child));
     } else {
-        std::optional<std::vector<QByteArray>> listed = folderNames(source);
-        if (!listed)
-            return errno ? errno : EIO;
-        names = std::move(*listed);
+        if (const int error = folderNames(source, names))
+            return error;
         std::sort(names.begin(), names.end());
     }
     for (const QByteArray &child : names) {

@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QString>
 
-#include <optional>
 #include <sys/types.h>
 #include <vector>
 
@@ -42,10 +41,11 @@ void setModeCallForTesting(ModeCall call);
 // the open folder `dirFd`; returns its name or an empty array.
 QByteArray makeUniqueFolderAt(int dirFd, const QByteArray &prefix);
 
-// The names in the folder at the path but "." and "..", in the order the
-// folder hands them out, reached by the path's bytes. Absent, with errno
-// set, when the folder cannot be opened or read to its end.
-std::optional<std::vector<QByteArray>> folderNames(const QString &path);
+// Fills `names` with the names in the folder at the path but "." and "..",
+// in the order the folder hands them out, reached by the path's bytes.
+// Returns 0, or an errno and `names` left as it was when the folder cannot
+// be opened or read to its end.
+int folderNames(const QString &path, std::vector<QByteArray> &names);
 
 // The path with every link and "." or ".." resolved, by its bytes; empty
 // when nothing is there.

@@ -26,6 +26,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace quillon {
 
@@ -291,10 +292,10 @@ void KVFileUtil::enumerateDirectory(const QUrl &folder, const std::optional<QStr
         return;
     const QString folderPath = pathOfFileUrl(folder);
     // In the order the folder hands its entries out; the presets menu and manager show it as it comes.
-    const std::optional<std::vector<QByteArray>> names = filetree::folderNames(folderPath);
-    if (!names)
+    std::vector<QByteArray> names;
+    if (filetree::folderNames(folderPath, names) != 0)
         return;
-    for (const QByteArray &name : *names) {
+    for (const QByteArray &name : names) {
         if (name.startsWith('.'))
             continue;
         const QString entryName = fileNameDecode(name);
@@ -322,11 +323,11 @@ bool KVFileUtil::emptyDirectory(const QUrl &folder)
     if (!folder.isLocalFile())
         return false;
     const QString path = pathOfFileUrl(folder);
-    std::optional<std::vector<QByteArray>> names = filetree::folderNames(path);
-    if (!names)
+    std::vector<QByteArray> names;
+    if (filetree::folderNames(path, names) != 0)
         return !filetree::entryExists(path); // nothing there is nothing to delete
-    std::sort(names->begin(), names->end());
-    for (const QByteArray &name : *names) {
+    std::sort(names.begin(), names.end());
+    for (const QByteArray &name : names) {
         if (!removeDirectoryOrFile(path::appendingPathComponent(path, fileNameDecode(name))))
             return false;
     }

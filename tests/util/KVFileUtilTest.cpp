@@ -163,9 +163,15 @@ TEST_F(FileUtilTest, CopiesNamesThatAreNotUtf8ByTheirBytes)
     ASSERT_EQ(log.lines().size(), 4);
     EXPECT_TRUE(log.lines().first().contains("not valid UTF-8")) << log.lines().first().toStdString();
 
-    // Written, versioned, listed and emptied by the same bytes.
+    // Written, versioned, listed and emptied by the same bytes; a file
+    // rewritten keeps its permissions and leaves nothing beside it.
+    ASSERT_EQ(::chmod((dst + "/copy\xfd/a\xff.txt").constData(), 0600), 0);
     EXPECT_TRUE(KVFileUtil::writeDataAtomically(fileNameDecode(dst + "/copy\xfd/a\xff.txt"), "rewritten"));
     EXPECT_EQ(readBytes(dst + "/copy\xfd/a\xff.txt"), "rewritten");
+    struct stat st;
+    ASSERT_EQ(::stat((dst + "/copy\xfd/a\xff.txt").constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(treeBytes(dst + "/copy\xfd").size(), 5);
     EXPECT_EQ(readBytes(dst + "/copy\xfd/a\xef\xbf\xbd.txt"), "valid twin");
     writeBytes(dst + "/copy\xfd/x\xfe/KVInfo.plist", quillon::testing::versionPlist(7));
     EXPECT_EQ(KVFileUtil::readDirectoryVersion(fileNameDecode(dst + "/copy\xfd/x\xfe")), 7);

@@ -11,6 +11,7 @@
 #include <QMenuBar>
 
 #include <sys/stat.h>
+#include <vector>
 
 namespace quillon {
 
@@ -73,10 +74,10 @@ void KVMenuUtil::enumerateDirectory(const QUrl &folder, const std::optional<QStr
         return;
     const QString folderPath = pathOfFileUrl(folder);
     // In the order the folder hands its entries out, not sorted.
-    const std::optional<std::vector<QByteArray>> names = filetree::folderNames(folderPath);
-    if (!names)
+    std::vector<QByteArray> names;
+    if (filetree::folderNames(folderPath, names) != 0)
         return;
-    for (const QByteArray &name : *names) {
+    for (const QByteArray &name : names) {
         if (name.startsWith('.'))
             continue;
         const QString entryName = fileNameDecode(name);
