@@ -5,10 +5,11 @@
 #include "util/ErrorLog.h"
 #include "util/KVFileUtil.h"
 
-#include <QFile>
 #include <QStringList>
 
 #include <sqlite3.h>
+
+#include <sys/stat.h>
 
 // Q_INIT_RESOURCE must be used outside any namespace. Calling it also keeps
 // the linker from dropping the resource object out of the static library.
@@ -35,7 +36,7 @@ void copyTemplate(const QString &dbFilePath)
         return;
     }
     // A copy out of the resources is read-only, and every insert would fail.
-    if (!QFile::setPermissions(dbFilePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+    if (::chmod(fileNameEncode(dbFilePath).constData(), S_IRUSR | S_IWUSR) != 0)
         logError(QStringLiteral("Unable to make the history database writable: %1").arg(dbFilePath));
 }
 

@@ -5,6 +5,7 @@
 #include "platform/FileNameCodec.h"
 #include "platform/PathUtil.h"
 #include "platform/UserDefaults.h"
+#include "util/KVFileUtil.h"
 #include "util/widgets/KVAlert.h"
 
 #include <QAbstractItemView>
@@ -12,7 +13,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QListView>
 #include <QToolBar>
 #include <QTreeView>
@@ -150,7 +150,7 @@ QList<QUrl> ToolbarController::urlsForChosenPaths(const QStringList &paths, QStr
 {
     QList<QUrl> urls;
     for (const QString &path : paths) {
-        if (const std::optional<QString> found = pathForShownPath(path))
+        if (const std::optional<QString> found = pathForShownPath(path, ShownNames::ValidOnly))
             urls.append(fileUrlForPath(*found));
         else if (refused)
             refused->append(path);
@@ -161,7 +161,9 @@ QList<QUrl> ToolbarController::urlsForChosenPaths(const QStringList &paths, QStr
 QString ToolbarController::openPanelDirectory()
 {
     const QString last = UserDefaults::standard().stringValue(QString::fromLatin1(kOpenPanelDirectoryKey));
-    if (!last.isEmpty() && QFileInfo(last).isDir())
+    // The dialog reads its folder through Qt's decoding: a path holding
+    // stray bytes would open another folder.
+    if (!last.isEmpty() && !fileNameHasEscapes(last) && fileNameIsFaithful(last) && KVFileUtil::folderExists(last))
         return last;
     return QDir::homePath();
 }

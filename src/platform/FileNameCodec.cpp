@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <dirent.h>
+#include <sys/stat.h>
 
 namespace quillon {
 
@@ -207,7 +208,7 @@ QString pathOfFileUrl(const QUrl &url)
     return fileNameDecode(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
 }
 
-std::optional<QString> pathForShownPath(const QString &shown)
+std::optional<QString> pathForShownPath(const QString &shown, ShownNames names)
 {
     if (!shown.contains(QChar(kReplacement)) || !shown.startsWith(u'/'))
         return shown;
@@ -218,6 +219,13 @@ std::optional<QString> pathForShownPath(const QString &shown)
         if (!component.contains(QChar(kReplacement))) {
             path += component;
             continue;
+        }
+        if (names == ShownNames::ValidOnly) {
+            struct stat st;
+            if (::lstat(fileNameEncode(path + component).constData(), &st) == 0) {
+                path += component;
+                continue;
+            }
         }
         QStringList matches;
         if (DIR *dir = ::opendir(fileNameEncode(folder).constData())) {

@@ -55,11 +55,21 @@ QUrl fileUrlForPath(const QString &path);
 // decoded as escapes; for any other URL its path.
 QString pathOfFileUrl(const QUrl &url);
 
-// The path that a path shown by Qt's own file dialogs stands for. They show
-// a name that is not UTF-8 with U+FFFD in place of its stray bytes; each
-// such component is looked up among the entries of its folder. Absent when
-// two entries show as that component (which one was picked is not known);
-// a component that matches nothing stays as it is.
-std::optional<QString> pathForShownPath(const QString &shown);
+// Which names a file dialog lists.
+enum class ShownNames {
+    // Qt's own dialogs leave out every name that is not UTF-8, so a U+FFFD
+    // in a path they give back is a real one.
+    ValidOnly,
+    // Other dialogs list every name, showing one that is not UTF-8 with
+    // U+FFFD in place of its stray bytes.
+    All,
+};
+
+// The path that a path shown by a file dialog stands for. Each component
+// holding U+FFFD is looked up among the entries of its folder that show
+// alike: with ValidOnly, one that exists as shown is taken as it is. Absent
+// when two entries could be the one picked; a component that matches
+// nothing stays as it is.
+std::optional<QString> pathForShownPath(const QString &shown, ShownNames names);
 
 } // namespace quillon

@@ -4,6 +4,7 @@
 #include "platform/AttributedString.h"
 #include "platform/BinaryPlistCheck.h"
 #include "platform/FlatFileWrapper.h"
+#include "platform/ReadOnlyFile.h"
 
 #include <QFile>
 #include <QSet>
@@ -96,8 +97,8 @@ bool readVarint(const QByteArray &data, qsizetype &pos, quint64 &value)
 
 QVariant KeyedUnarchiver::unarchiveObjectWithFile(const QString &path, const KeyedClassTable &classes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxArchiveBytes)
+    QFile file;
+    if (!openRegularFileForReading(file, path) || file.size() > kMaxArchiveBytes)
         return {};
     return unarchiveObjectWithData(file.read(kMaxArchiveBytes + 1), classes);
 }

@@ -1,5 +1,6 @@
 #include "presets/Preset.h"
 
+#include "platform/FileNameCodec.h"
 #include "platform/KeyedArchiver.h"
 #include "platform/KeyedUnarchiver.h"
 #include "util/KVFileUtil.h"
@@ -33,7 +34,7 @@ std::shared_ptr<Preset> Preset::initFromFile(const QString &path)
 
 std::shared_ptr<Preset> Preset::initFromFile(const QUrl &url)
 {
-    return url.isLocalFile() ? initFromFile(url.toLocalFile()) : nullptr;
+    return url.isLocalFile() ? initFromFile(pathOfFileUrl(url)) : nullptr;
 }
 
 std::shared_ptr<Preset> Preset::fromArchiveData(const QByteArray &data)
@@ -54,7 +55,7 @@ bool Preset::saveToFile(const QString &path) const
 
 bool Preset::saveToFile(const QUrl &url) const
 {
-    return url.isLocalFile() && saveToFile(url.toLocalFile());
+    return url.isLocalFile() && saveToFile(pathOfFileUrl(url));
 }
 
 qint64 Preset::presetVersionNumber() const

@@ -1,5 +1,6 @@
 #include "presets/PresetStore.h"
 
+#include "platform/FileNameCodec.h"
 #include "platform/PathUtil.h"
 #include "presets/Preset.h"
 #include "util/ErrorLog.h"
@@ -22,7 +23,7 @@ QList<QUrl> PresetStore::presetFiles()
     files.reserve(listed.size());
     for (const QUrl &url : listed) {
         // The listing takes links as files; one that leads to a folder is no preset.
-        if (!KVFileUtil::folderExists(url.toLocalFile()))
+        if (!KVFileUtil::folderExists(pathOfFileUrl(url)))
             files.append(url);
     }
     return files;

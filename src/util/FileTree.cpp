@@ -1,6 +1,7 @@
 #include "util/FileTree.h"
 
 #include "platform/FileNameCodec.h"
+#include "platform/ReadOnlyFile.h"
 #include "util/KVStringUtil.h"
 #include "util/UniqueFd.h"
 
@@ -8,8 +9,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -209,9 +213,16 @@ int writeAll(int fd, const char *data, qint64 size)
 
 int copyFileAt(const QString &source, int dirFd, const QByteArray &name, mode_t mode)
 {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return EACCES;
+    QFile in;
+    if (isResourcePath(source)) {
+        in.setFileName(source);
+        if (!in.open(QIODevice::ReadOnly))
+            return EACCES;
+    } else {
+        errno = 0;
+        if (!openRegularFileForReading(in, source))
+            return errno ? errno : EACCES;
+    }
     UniqueFd out(::openat(dirFd, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!out.isValid())
         return errno;
@@ -244,6 +255,89 @@ bool entryExists(const QString &path)
 {
     struct stat st;
     return ::lstat(native(path).constData(), &st) == 0;
+}
+
+int folderNames(const QString &path, std::vector<QByteArray> &names)
+{
+    const UniqueFd folder(::open(native(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.isValid())
+        return errno;
+    std::vector<QByteArray> listed;
+    if (const int error = listNames(folder.get(), listed))
+        return error;
+    names = std::move(listed);
+    return 0;
+}
+
+QString canonicalPath(const QString &path)
+{
+    if (path.isEmpty())
+        return {};
+    char resolved[PATH_MAX];
+    if (!::realpath(native(path).constData(), resolved))
+        return {};
+    return fileNameDecode(resolved);
+}
+
+int makePath(const QString &path)
+{
+    const QByteArray bytes = native(path);
+    if (bytes.isEmpty())
+        return ENOENT;
+    // Each missing folder on the way, from the top down.
+    for (qsizetype slash = bytes.indexOf('/', 1); ; slash = bytes.indexOf('/', slash + 1)) {
+        const QByteArray prefix = slash < 0 ? bytes : bytes.left(slash);
+        if (::mkdir(prefix.constData(), 0777) != 0 && errno != EEXIST)
+            return errno;
+        if (slash < 0)
+            break;
+    }
+    struct stat st;
+    if (::stat(bytes.constData(), &st) != 0)
+        return errno;
+    return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+}
+
+int writeFileAtomically(const QString &path, const QByteArray &data)
+{
+    const QByteArray bytes = native(path);
+    const qsizetype slash = bytes.lastIndexOf('/');
+    const QByteArray folderPath = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : bytes.left(slash);
+    const QByteArray name = bytes.mid(slash + 1);
+    if (name.isEmpty() || name == "." || name == "..")
+        return EISDIR;
+    const UniqueFd folder(::open(folderPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.isValid())
+        return errno;
+    struct stat existing;
+    const bool replacing = ::fstatat(folder.get(), name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
+    if (replacing && S_ISDIR(existing.st_mode))
+        return EISDIR;
+
+    QByteArray aside;
+    UniqueFd out;
+    for (int attempt = 0; attempt < 100 && !out.isValid(); ++attempt) {
+        aside = '.' + name.left(64) + ".new-" + KVStringUtil::randomAlphanumericStringWithLength(6).toLatin1();
+        out.reset(::openat(folder.get(), aside.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        if (!out.isValid() && errno != EEXIST)
+            return errno;
+    }
+    if (!out.isValid())
+        return EEXIST;
+    // A file that is replaced keeps its permissions.
+    int error = writeAll(out.get(), data.constData(), data.size());
+    if (!error && replacing && S_ISREG(existing.st_mode))
+        error = setModeOfNewItem(out.get(), existing.st_mode & 07777);
+    if (!error && ::fsync(out.get()) != 0)
+        error = errno;
+    const int fd = out.release();
+    if (::close(fd) != 0 && !error)
+        error = errno;
+    if (!error && ::renameat(folder.get(), aside.constData(), folder.get(), name.constData()) != 0)
+        error = errno;
+    if (error)
+        ::unlinkat(folder.get(), aside.constData(), 0);
+    return error;
 }
 
 void setPerComponentWalkForTesting(bool perComponent)
@@ -328,11 +422,21 @@ int copyTreeAt(const QString &source, int dirFd, const QByteArray &name)
     if (fd < 0)
         return -fd;
     UniqueFd folder(fd);
-    const QStringList names = QDir(source).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
-                                                         | QDir::NoDotAndDotDot,
-                                                     QDir::Name);
-    for (const QString &child : names) {
-        if (const int error = copyTreeAt(source + u'/' + child, folder.get(), native(child)))
+    std::vector<QByteArray> names;
+    if (isResourcePath(source)) {
+        // Resource names are Qt's own text, never stray bytes.
+        const QStringList entries = QDir(source).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                                               | QDir::NoDotAndDotDot,
+                                                           QDir::Name);
+        for (const QString &child : entries)
+            names.push_back(native(child));
+    } else {
+        if (const int error = folderNames(source, names))
+            return error;
+        std::sort(names.begin(), names.end());
+    }
+    for (const QByteArray &child : names) {
+        if (const int error = copyTreeAt(source + u'/' + fileNameDecode(child), folder.get(), child))
             return error;
     }
     return setModeOfNewItem(folder.get(), folderMode);

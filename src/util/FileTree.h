@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <sys/types.h>
+#include <vector>
 
 // Low-level tree operations behind KVFileUtil. They do no permission checks
 // of their own: callers decide what may be touched.
@@ -39,6 +40,26 @@ void setModeCallForTesting(ModeCall call);
 // Creates a new folder "<prefix><6 letters and digits>" with mode 0700 in
 // the open folder `dirFd`; returns its name or an empty array.
 QByteArray makeUniqueFolderAt(int dirFd, const QByteArray &prefix);
+
+// Fills `names` with the names in the folder at the path but "." and "..",
+// in the order the folder hands them out, reached by the path's bytes.
+// Returns 0, or an errno and `names` left as it was when the folder cannot
+// be opened or read to its end.
+int folderNames(const QString &path, std::vector<QByteArray> &names);
+
+// The path with every link and "." or ".." resolved, by its bytes; empty
+// when nothing is there.
+QString canonicalPath(const QString &path);
+
+// Creates the folder and its missing parents by the path's bytes. Returns 0
+// when a folder is there afterwards, else an errno.
+int makePath(const QString &path);
+
+// Writes the data to a new file beside the path and puts it at the path's
+// name once complete, by the path's bytes; whatever was at the name (a
+// link included, as a link) is replaced, and a file replaced keeps its
+// permissions. Returns 0 or an errno; on failure the name is untouched.
+int writeFileAtomically(const QString &path, const QByteArray &data);
 
 // True when something (a dangling link included) is at the path.
 bool entryExists(const QString &path);

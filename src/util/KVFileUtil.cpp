@@ -2,6 +2,7 @@
 
 #include "platform/FileNameCodec.h"
 #include "platform/PathUtil.h"
+#include "platform/ReadOnlyFile.h"
 #include "util/ErrorLog.h"
 #include "util/FileTree.h"
 #include "util/KVBundle.h"
@@ -14,17 +15,18 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <plist/plist.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace quillon {
 
@@ -45,7 +47,17 @@ Overrides &overrides()
 
 QString urlText(const QString &path)
 {
-    return QUrl::fromLocalFile(path).toString();
+    return fileUrlForPath(path).toString();
+}
+
+// A path whose text no bytes spell names another item: refused, and said so.
+bool refuseUnfaithful(const char *what, const QString &path)
+{
+    if (fileNameIsFaithful(path))
+        return false;
+    logError(QStringLiteral("Unable to %1 %2: its name is not valid UTF-8")
+                 .arg(QLatin1String(what), fileNameForDisplay(path)));
+    return true;
 }
 
 // The path made absolute and standard (no "." or ".." components).
@@ -75,7 +87,7 @@ GuardedParent openGuardedParent(const QString &path)
         return out;
     for (const QString &root : {KVFileUtil::tempDir(), KVFileUtil::documentsDir()}) {
         // The roots are ours; a path may name one as it is set or as it resolves.
-        for (const QString &form : {standardPath(root), QFileInfo(root).canonicalFilePath()}) {
+        for (const QString &form : {standardPath(root), filetree::canonicalPath(root)}) {
             if (form.isEmpty() || form == u"/" || !standard.startsWith(form + u'/'))
                 continue;
             const QString relative = standard.mid(form.size() + 1);
@@ -180,14 +192,16 @@ bool KVFileUtil::fileExists(const QString &path)
 
 void KVFileUtil::mkdirAtPath(const QString &path)
 {
-    if (path.isEmpty() || filetree::entryExists(path))
+    if (path.isEmpty() || filetree::entryExists(path) || refuseUnfaithful("create", path))
         return;
-    QDir().mkpath(path);
+    filetree::makePath(path);
 }
 
 bool KVFileUtil::copyFileOrFolder(const QString &source, const QString &destination)
 {
     const bool resource = source.startsWith(u':');
+    if (refuseUnfaithful("copy", source) || refuseUnfaithful("copy onto", destination))
+        return false;
     if (resource ? !QFileInfo::exists(source) : !filetree::entryExists(source))
         return false;
     const QString target = standardPath(destination);
@@ -200,8 +214,8 @@ bool KVFileUtil::copyFileOrFolder(const QString &source, const QString &destinat
 
     // A folder is never copied into itself.
     if (!resource) {
-        const QString canonicalSource = QFileInfo(source).canonicalFilePath();
-        const QString canonicalParent = QFileInfo(parent).canonicalFilePath();
+        const QString canonicalSource = filetree::canonicalPath(source);
+        const QString canonicalParent = filetree::canonicalPath(parent);
         if (canonicalParent == canonicalSource || canonicalParent.startsWith(canonicalSource + u'/'))
             return false;
     }
@@ -260,9 +274,7 @@ bool KVFileUtil::copyFileOrFolder(const QString &source, const QString &destinat
 
 bool KVFileUtil::writeDataAtomically(const QString &path, const QByteArray &data)
 {
-    QSaveFile file(path);
-    // Left uncommitted, the file is discarded.
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit();
+    return !refuseUnfaithful("write", path) && filetree::writeFileAtomically(path, data) == 0;
 }
 
 QList<QUrl> KVFileUtil::getUrlsForDirectory(const QUrl &folder, const std::optional<QStringList> &extensions,
@@ -278,12 +290,21 @@ void KVFileUtil::enumerateDirectory(const QUrl &folder, const std::optional<QStr
 {
     if (!folder.isLocalFile())
         return;
-    const QDir dir(folder.toLocalFile());
+    const QString folderPath = pathOfFileUrl(folder);
     // In the order the folder hands its entries out; the presets menu and manager show it as it comes.
-    const QFileInfoList entries = dir.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
-    for (const QFileInfo &entry : entries) {
-        const QUrl url = QUrl::fromLocalFile(entry.filePath());
-        if (entry.isDir() && !entry.isSymLink()) {
+    std::vector<QByteArray> names;
+    if (filetree::folderNames(folderPath, names) != 0)
+        return;
+    for (const QByteArray &name : names) {
+        if (name.startsWith('.'))
+            continue;
+        const QString entryName = fileNameDecode(name);
+        const QString entryPath = path::appendingPathComponent(folderPath, entryName);
+        struct stat st;
+        if (::lstat(fileNameEncode(entryPath).constData(), &st) != 0)
+            continue;
+        const QUrl url = fileUrlForPath(entryPath);
+        if (S_ISDIR(st.st_mode)) {
             if (includeDirs)
                 output.append(url);
             if (recursive)
@@ -292,7 +313,7 @@ void KVFileUtil::enumerateDirectory(const QUrl &folder, const std::optional<QStr
         }
         if (!includeFiles)
             continue;
-        if (!extensions || extensions->contains(path::pathExtension(entry.fileName())))
+        if (!extensions || extensions->contains(path::pathExtension(entryName)))
             output.append(url);
     }
 }
@@ -301,12 +322,13 @@ bool KVFileUtil::emptyDirectory(const QUrl &folder)
 {
     if (!folder.isLocalFile())
         return false;
-    const QString path = folder.toLocalFile();
-    const QStringList names = QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
-                                                       | QDir::NoDotAndDotDot,
-                                                   QDir::Name);
-    for (const QString &name : names) {
-        if (!removeDirectoryOrFile(path::appendingPathComponent(path, name)))
+    const QString path = pathOfFileUrl(folder);
+    std::vector<QByteArray> names;
+    if (filetree::folderNames(path, names) != 0)
+        return !filetree::entryExists(path); // nothing there is nothing to delete
+    std::sort(names.begin(), names.end());
+    for (const QByteArray &name : names) {
+        if (!removeDirectoryOrFile(path::appendingPathComponent(path, fileNameDecode(name))))
             return false;
     }
     return true;
@@ -318,7 +340,7 @@ bool KVFileUtil::removeDirectoryOrFile(const QUrl &url)
         logError(QStringLiteral("remove check failed: %1").arg(url.toString()));
         return false;
     }
-    return removeDirectoryOrFile(url.toLocalFile());
+    return removeDirectoryOrFile(pathOfFileUrl(url));
 }
 
 bool KVFileUtil::removeDirectoryOrFile(const QString &path)
@@ -345,10 +367,11 @@ std::optional<qint64> KVFileUtil::readDirectoryVersion(const QString &folderPath
             *problem = QString::fromLatin1(why);
         return std::nullopt;
     };
-    QFile file(path::appendingPathComponent(folderPath, u"KVInfo.plist"));
-    if (!file.exists())
+    const QString infoPath = path::appendingPathComponent(folderPath, u"KVInfo.plist");
+    if (!filetree::entryExists(infoPath))
         return none("there is no KVInfo.plist");
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!openRegularFileForReading(file, infoPath))
         return none("KVInfo.plist cannot be read");
     constexpr qint64 kMaxSize = 1 << 20;
     const QByteArray data = file.read(kMaxSize);
@@ -401,7 +424,7 @@ QUrl KVFileUtil::createTempFolder()
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString folder = path::appendingPathComponent(owner, KVStringUtil::randomAlphanumericStringWithLength(16));
         if (::mkdir(fileNameEncode(folder).constData(), 0700) == 0)
-            return QUrl::fromLocalFile(folder);
+            return fileUrlForPath(folder);
         if (errno != EEXIST)
             break;
     }

@@ -231,15 +231,16 @@ TEST_F(FilesAdderTree, NamesThatAreNotUtf8OrHoldOddCharacters)
     EXPECT_EQ(fileNameEncode(again->first()->resourceUrlPath()), twin);
 }
 
-// The open panel shows a name that is not UTF-8 with U+FFFD: the path it
-// gives back is found again among the folder's entries, and refused when two
-// entries show alike.
+// The open panel, Qt's own dialog, lists no name that is not UTF-8: a
+// U+FFFD in the path it gives back is a real one where that name exists.
+// Otherwise the path is found again among the folder's entries, and refused
+// when two entries show alike.
 TEST_F(FilesAdderTree, ChosenPathsShownWithReplacementCharacters)
 {
     const QByteArray folder = QFile::encodeName(root);
     for (const QByteArray &name : {QByteArray("caf\xE9"), QByteArray("caf\xE9/r\xE9sum\xE9.txt"),
                                    QByteArray("a\xFF.txt"), QByteArray("a\xEF\xBF\xBD.txt"),
-                                   QByteArray("plain.txt")}) {
+                                   QByteArray("b\xFE.txt"), QByteArray("b\xFF.txt"), QByteArray("plain.txt")}) {
         const QByteArray path = folder + '/' + name;
         const int fd = name == "caf\xE9" ? ::mkdir(path.constData(), 0755)
                                          : ::open(path.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
@@ -250,13 +251,14 @@ TEST_F(FilesAdderTree, ChosenPathsShownWithReplacementCharacters)
     auto shown = [&](const QByteArray &name) { return QFile::decodeName(folder + '/' + name); };
     QStringList refused;
     const QList<QUrl> urls = ToolbarController::urlsForChosenPaths(
-        {shown("caf\xE9/r\xE9sum\xE9.txt"), shown("a\xFF.txt"), shown("plain.txt"), shown("gone\xFF")}, &refused);
+        {shown("caf\xE9/r\xE9sum\xE9.txt"), shown("a\xEF\xBF\xBD.txt"), shown("b\xFE.txt"), shown("plain.txt"),
+         shown("gone\xFF")}, &refused);
     QList<QByteArray> paths;
     for (const QUrl &url : urls)
         paths.append(fileNameEncode(File(url, false).resourceUrlPath()));
-    EXPECT_EQ(paths, (QList<QByteArray>{folder + "/caf\xE9/r\xE9sum\xE9.txt", folder + "/plain.txt",
-                                        fileNameEncode(shown("gone\xFF"))}));
-    EXPECT_EQ(refused, QStringList{shown("a\xFF.txt")});
+    EXPECT_EQ(paths, (QList<QByteArray>{folder + "/caf\xE9/r\xE9sum\xE9.txt", folder + "/a\xEF\xBF\xBD.txt",
+                                        folder + "/plain.txt", fileNameEncode(shown("gone\xFF"))}));
+    EXPECT_EQ(refused, QStringList{shown("b\xFE.txt")});
 
     // Such a folder is listed, and descended into, by its bytes.
     std::atomic<bool> cancel{false};

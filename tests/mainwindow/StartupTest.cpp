@@ -4,9 +4,11 @@
 #include "mainwindow/AppDelegate.h"
 #include "mainwindow/MetaDataTableViewController.h"
 #include "mainwindow/ToolbarController.h"
+#include "platform/FileNameCodec.h"
 #include "ui_MainWindow.h"
 #include "util/LogCapture.h"
 #include "util/widgets/KVMenuUtil.h"
+#include "support/RemoveTreeBytes.h"
 
 #include <QFileDialog>
 #include <QLabel>
@@ -15,6 +17,9 @@
 #include <QMenuBar>
 #include <QRegularExpression>
 #include <QStyle>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace quillon;
 using namespace quillon::testing;
@@ -211,6 +216,48 @@ TEST_F(StartupTest, OpenPanelChoosesSeveralFolders)
     paths.sort();
     picked.sort();
     EXPECT_EQ(paths, picked);
+}
+
+// Qt's own panel lists no name that is not UTF-8, so the valid name it
+// shows with U+FFFD is the one chosen, and it is taken as it is.
+TEST_F(StartupTest, OpenPanelTakesTheValidNameItShows)
+{
+    const QByteArray folder = QFile::encodeName(tree.path());
+    for (const QByteArray name : {"a\xff.txt", "a\xef\xbf\xbd.txt", "caf\xe9.txt"}) {
+        const int fd = ::open((folder + '/' + name).constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    showWindow();
+    QList<QUrl> chosen;
+    bool called = false;
+    ToolbarController::showStandardOpenPanel(ToolbarController::FilesOnly, window.get(), [&](QList<QUrl> urls) {
+        called = true;
+        chosen = urls;
+    });
+    auto *panel = window->findChild<QFileDialog *>();
+    ASSERT_TRUE(panel);
+    panel->setDirectory(tree.path());
+    QListView *list = panel->findChild<QListView *>(QStringLiteral("listView"));
+    ASSERT_TRUE(list);
+    const QString twin = QString::fromUtf8("a\xef\xbf\xbd.txt");
+    QModelIndex shown;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (int r = 0; r < list->model()->rowCount(list->rootIndex()); ++r) {
+            if (list->model()->index(r, 0, list->rootIndex()).data().toString() == twin)
+                shown = list->model()->index(r, 0, list->rootIndex());
+        }
+        return shown.isValid();
+    }, 30000));
+    list->selectionModel()->select(shown, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    SeenAlert alert;
+    answerNextAlert(alert);
+    QMetaObject::invokeMethod(panel, "accept", Qt::DirectConnection);
+    ASSERT_TRUE(called);
+    EXPECT_FALSE(alert.shown) << alert.text.toStdString();
+    ASSERT_EQ(chosen.size(), 1);
+    EXPECT_EQ(fileNameEncode(pathOfFileUrl(chosen.first())), folder + "/a\xef\xbf\xbd.txt");
+    removeTreeContentsByBytes(tree.path());
 }
 
 // The application menu's items each show something.

@@ -8,6 +8,7 @@
 #include "LogCapture.h"
 #include "support/DataFolders.h"
 #include "support/FolderOrder.h"
+#include "support/RemoveTreeBytes.h"
 #include "support/VfatMoves.h"
 
 #include <gtest/gtest.h>
@@ -21,8 +22,10 @@
 
 #include <plist/plist.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -65,6 +68,123 @@ TEST_F(FileUtilTest, TellsFilesFromFoldersByTheBytesOfTheirNames)
     EXPECT_NE(::lstat((folder + "/d\xfe").constData(), &st), 0);
     EXPECT_EQ(::lstat((folder + "/d\xef\xbf\xbd").constData(), &st), 0);
     ::unlink((folder + "/a\xff").constData());
+}
+
+namespace {
+
+void writeBytes(const QByteArray &path, const QByteArray &content)
+{
+    const int fd = ::open(path.constData(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0) << path.toStdString();
+    ASSERT_EQ(::write(fd, content.constData(), size_t(content.size())), content.size());
+    ::close(fd);
+}
+
+// The contents of the file at those bytes; "<none>" when nothing is there.
+QByteArray readBytes(const QByteArray &path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return "<none>";
+    QByteArray out(4096, '\0');
+    const ssize_t n = ::read(fd, out.data(), size_t(out.size()));
+    ::close(fd);
+    out.truncate(n < 0 ? 0 : n);
+    return out;
+}
+
+// Every entry below the folder by its bytes, relative, sorted.
+QList<QByteArray> treeBytes(const QByteArray &folder, const QByteArray &prefix = {})
+{
+    QList<QByteArray> out;
+    if (DIR *dir = ::opendir(folder.constData())) {
+        while (const dirent *entry = ::readdir(dir)) {
+            const QByteArray name(entry->d_name);
+            if (name == "." || name == "..")
+                continue;
+            out.append(prefix + name);
+            if (entry->d_type == DT_DIR)
+                out.append(treeBytes(folder + '/' + name, prefix + name + '/'));
+        }
+        ::closedir(dir);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+} // namespace
+
+// Names that are not UTF-8 beside the valid names that show alike: each
+// copy holds exactly its own source's bytes, a folder's copy holds every
+// entry, and nothing else is read or written.
+TEST_F(FileUtilTest, CopiesNamesThatAreNotUtf8ByTheirBytes)
+{
+    const QByteArray src = QFile::encodeName(root.path()) + "/set\xfe";
+    const QByteArray dst = QFile::encodeName(data);
+    ASSERT_EQ(::mkdir(src.constData(), 0755), 0);
+    ASSERT_EQ(::mkdir((src + "/x\xfe").constData(), 0755), 0);
+    const QList<QPair<QByteArray, QByteArray>> files = {
+        {"a\xff.txt", "stray byte"},
+        {"a\xef\xbf\xbd.txt", "valid twin"},
+        {"caf\xe9.txt", "latin-1"},
+        {"x\xfe/inner\xff", "inside"},
+    };
+    for (const auto &[name, content] : files)
+        writeBytes(src + '/' + name, content);
+
+    // One file, onto a name of the same kind inside the data folder.
+    EXPECT_TRUE(KVFileUtil::copyFileOrFolder(fileNameDecode(src + "/a\xff.txt"), fileNameDecode(dst + "/one\xff")));
+    EXPECT_EQ(readBytes(dst + "/one\xff"), "stray byte");
+    EXPECT_EQ(readBytes(dst + "/one\xef\xbf\xbd"), "<none>");
+    // The whole folder, whose own name is not UTF-8 either.
+    EXPECT_TRUE(KVFileUtil::copyFileOrFolder(fileNameDecode(src), fileNameDecode(dst + "/copy\xfd")));
+    EXPECT_EQ(treeBytes(dst + "/copy\xfd"), (QList<QByteArray>{"a\xef\xbf\xbd.txt", "a\xff.txt", "caf\xe9.txt",
+                                                              "x\xfe", "x\xfe/inner\xff"}));
+    for (const auto &[name, content] : files)
+        EXPECT_EQ(readBytes(dst + "/copy\xfd/" + name), content) << name.toStdString();
+    // Replacing it again goes by the same bytes.
+    writeBytes(src + "/caf\xe9.txt", "changed");
+    EXPECT_TRUE(KVFileUtil::copyFileOrFolder(fileNameDecode(src), fileNameDecode(dst + "/copy\xfd")));
+    EXPECT_EQ(readBytes(dst + "/copy\xfd/caf\xe9.txt"), "changed");
+    EXPECT_EQ(treeBytes(dst), (QList<QByteArray>{"copy\xfd", "copy\xfd/a\xef\xbf\xbd.txt", "copy\xfd/a\xff.txt",
+                                                 "copy\xfd/caf\xe9.txt", "copy\xfd/x\xfe", "copy\xfd/x\xfe/inner\xff",
+                                                 "one\xff"}));
+
+    // Text that no bytes spell is refused before anything is read or written:
+    // two escapes spelling "é", and a lone surrogate.
+    LogCapture log;
+    const QString spelled = data + "/caf" + QChar(0xDCC3) + QChar(0xDCA9);
+    EXPECT_FALSE(KVFileUtil::copyFileOrFolder(fileNameDecode(src + "/a\xff.txt"), spelled));
+    EXPECT_FALSE(KVFileUtil::copyFileOrFolder(root.path() + "/set" + QChar(0xDBFF), data + "/new"));
+    EXPECT_FALSE(KVFileUtil::writeDataAtomically(spelled, "data"));
+    KVFileUtil::mkdirAtPath(spelled);
+    EXPECT_EQ(readBytes(dst + "/caf\xc3\xa9"), "<none>");
+    EXPECT_EQ(treeBytes(dst).size(), 7);
+    ASSERT_EQ(log.lines().size(), 4);
+    EXPECT_TRUE(log.lines().first().contains("not valid UTF-8")) << log.lines().first().toStdString();
+
+    // Written, versioned, listed and emptied by the same bytes; a file
+    // rewritten keeps its permissions and leaves nothing beside it.
+    ASSERT_EQ(::chmod((dst + "/copy\xfd/a\xff.txt").constData(), 0600), 0);
+    EXPECT_TRUE(KVFileUtil::writeDataAtomically(fileNameDecode(dst + "/copy\xfd/a\xff.txt"), "rewritten"));
+    EXPECT_EQ(readBytes(dst + "/copy\xfd/a\xff.txt"), "rewritten");
+    struct stat st;
+    ASSERT_EQ(::stat((dst + "/copy\xfd/a\xff.txt").constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(treeBytes(dst + "/copy\xfd").size(), 5);
+    EXPECT_EQ(readBytes(dst + "/copy\xfd/a\xef\xbf\xbd.txt"), "valid twin");
+    writeBytes(dst + "/copy\xfd/x\xfe/KVInfo.plist", quillon::testing::versionPlist(7));
+    EXPECT_EQ(KVFileUtil::readDirectoryVersion(fileNameDecode(dst + "/copy\xfd/x\xfe")), 7);
+    QList<QByteArray> listed;
+    for (const QUrl &url : KVFileUtil::getUrlsForDirectory(fileUrlForPath(fileNameDecode(dst + "/copy\xfd")),
+                                                           std::nullopt, true, true, true))
+        listed.append(fileNameEncode(pathOfFileUrl(url)).mid(dst.size() + 7));
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (QList<QByteArray>{"a\xef\xbf\xbd.txt", "a\xff.txt", "caf\xe9.txt", "x\xfe",
+                                         "x\xfe/KVInfo.plist", "x\xfe/inner\xff"}));
+    EXPECT_TRUE(KVFileUtil::emptyDirectory(fileUrlForPath(fileNameDecode(dst + "/copy\xfd"))));
+    EXPECT_EQ(treeBytes(dst), (QList<QByteArray>{"copy\xfd", "one\xff"}));
+    quillon::testing::removeTreeContentsByBytes(root.path());
 }
 
 TEST_F(FileUtilTest, TellsFilesFromFoldersAndCreatesOnlyWhereNothingIs)

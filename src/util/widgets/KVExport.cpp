@@ -1,16 +1,17 @@
 #include "util/widgets/KVExport.h"
 
+#include "platform/FileNameCodec.h"
 #include "platform/PathUtil.h"
 #include "util/KVBundle.h"
 #include "util/KVDate.h"
 #include "util/KVFileUtil.h"
+#include "util/FileTree.h"
 #include "util/RtfWriter.h"
 #include "util/widgets/KVAlert.h"
 #include "util/widgets/KVWindowUtil.h"
 
 #include <QFileDialog>
 #include <QMainWindow>
-#include <QSaveFile>
 
 namespace quillon {
 
@@ -37,12 +38,27 @@ QString KVExport::writeAttributedString(const AttributedString &text, const QStr
         return QStringLiteral("The file could not be exported.\nChoose a file name that ends in %1.").arg(allowed);
     }
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+    // Text that no bytes spell would name another file.
+    if (!fileNameIsFaithful(path)) {
+        return QStringLiteral("The file could not be exported.\n%1: its path is not valid UTF-8.")
+            .arg(fileNameForDisplay(path));
+    }
+    if (const int error = filetree::writeFileAtomically(path, data)) {
         return QStringLiteral("The file could not be exported.\n%1: %2")
-            .arg(path::lastPathComponent(path), file.errorString());
+            .arg(fileNameForDisplay(path::lastPathComponent(path)), filetree::errorText(error));
     }
     return {};
+}
+
+QString KVExport::writeToChosenPath(const AttributedString &text, const QString &chosen, bool allowPlain)
+{
+    // The dialog may be the desktop's own, which lists a name that is not
+    // UTF-8 as the valid name that shows alike.
+    if (const std::optional<QString> path = pathForShownPath(chosen, ShownNames::All))
+        return writeAttributedString(text, *path, allowPlain);
+    return QStringLiteral("The file could not be exported.\n%1: its path is not valid UTF-8, and another item in "
+                          "its folder shows the same name.")
+        .arg(chosen);
 }
 
 void KVExport::exportAttributedString(const AttributedString &text, bool allowPlain, const QString &fileTitle)
@@ -68,7 +84,7 @@ void KVExport::exportAttributedString(const AttributedString &text, bool allowPl
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
 
-    const QString failure = writeAttributedString(text, dialog.selectedFiles().constFirst(), allowPlain);
+    const QString failure = writeToChosenPath(text, dialog.selectedFiles().constFirst(), allowPlain);
     if (!failure.isEmpty())
         KVAlert::showError(failure.section(u'\n', 0, 0), failure.section(u'\n', 1));
 }

@@ -27,6 +27,10 @@ public:
     // one is complete. Returns an empty string on success, else the message
     // the user is shown (first line) and its details (after a line feed).
     static QString writeAttributedString(const AttributedString &text, const QString &path, bool allowPlain);
+    // writeAttributedString() to the file a save dialog gave back, which
+    // shows the stray bytes of a name that is not UTF-8 as U+FFFD: found by
+    // its bytes, or refused when two items show alike.
+    static QString writeToChosenPath(const AttributedString &text, const QString &chosen, bool allowPlain);
 };
 
 } // namespace quillon

@@ -1,14 +1,17 @@
 #include "util/widgets/KVMenuUtil.h"
 
+#include "platform/FileNameCodec.h"
 #include "platform/PathUtil.h"
+#include "util/FileTree.h"
 #include "util/widgets/KVWindowUtil.h"
 
 #include <QAction>
-#include <QDir>
-#include <QFileInfo>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+
+#include <sys/stat.h>
+#include <vector>
 
 namespace quillon {
 
@@ -69,24 +72,30 @@ void KVMenuUtil::enumerateDirectory(const QUrl &folder, const std::optional<QStr
 {
     if (!folder.isLocalFile() || !parentMenu)
         return;
-    const QDir dir(folder.toLocalFile());
+    const QString folderPath = pathOfFileUrl(folder);
     // In the order the folder hands its entries out, not sorted.
-    const QFileInfoList entries =
-        dir.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
-    for (const QFileInfo &entry : entries) {
-        if (entry.isDir() && !entry.isSymLink()) {
-            auto *submenu = new QMenu(entry.fileName(), parentMenu);
+    std::vector<QByteArray> names;
+    if (filetree::folderNames(folderPath, names) != 0)
+        return;
+    for (const QByteArray &name : names) {
+        if (name.startsWith('.'))
+            continue;
+        const QString entryName = fileNameDecode(name);
+        const QString entryPath = path::appendingPathComponent(folderPath, entryName);
+        struct stat st;
+        if (::lstat(fileNameEncode(entryPath).constData(), &st) != 0)
+            continue;
+        if (S_ISDIR(st.st_mode)) {
+            auto *submenu = new QMenu(fileNameForDisplay(entryName), parentMenu);
             parentMenu->addMenu(submenu);
-            if (recursive) {
-                enumerateDirectory(QUrl::fromLocalFile(entry.filePath()), extensions, recursive, action, target, tag,
-                                   submenu);
-            }
+            if (recursive)
+                enumerateDirectory(fileUrlForPath(entryPath), extensions, recursive, action, target, tag, submenu);
             continue;
         }
-        if (extensions && !extensions->contains(path::pathExtension(entry.fileName())))
+        if (extensions && !extensions->contains(path::pathExtension(entryName)))
             continue;
-        auto *item = new QAction(path::deletingPathExtension(entry.fileName()), parentMenu);
-        setRepresentedObject(item, entry.filePath());
+        auto *item = new QAction(fileNameForDisplay(path::deletingPathExtension(entryName)), parentMenu);
+        setRepresentedObject(item, entryPath);
         setTag(item, tag);
         QObject::connect(item, &QAction::triggered, target ? target : item, [item, action] {
             if (action)

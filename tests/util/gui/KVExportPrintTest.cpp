@@ -1,8 +1,10 @@
+#include "platform/FileNameCodec.h"
 #include "util/KVStringUtil.h"
 #include "util/widgets/KVExport.h"
 #include "util/widgets/KVPrint.h"
 
 #include "ModalAnswer.h"
+#include "support/RemoveTreeBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +21,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextDocument>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <zlib.h>
 
@@ -139,6 +144,61 @@ TEST(ExportWriteTest, FailedWriteGivesAMessageAndKeepsTheOldFile)
     EXPECT_TRUE(readFile(dir.path() + "/log.txt").startsWith("Renamed"));
     EXPECT_EQ(KVExport::allowedFileTypes(false), QStringList{"rtf"});
     EXPECT_EQ(KVExport::allowedFileTypes(true), QStringList({"rtf", "txt"}));
+}
+
+namespace {
+
+QByteArray readBytes(const QByteArray &path)
+{
+    QFile f;
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || !f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return "<none>";
+    return f.readAll();
+}
+
+void writeBytes(const QByteArray &path, const QByteArray &content)
+{
+    QFile f;
+    const int fd = ::open(path.constData(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0644);
+    ASSERT_TRUE(fd >= 0 && f.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
+    f.write(content);
+}
+
+} // namespace
+
+// A folder whose name is not UTF-8: the export reaches it by its bytes and
+// never writes into the valid folder that shows alike.
+TEST(ExportWriteTest, WritesIntoAFolderWhoseNameIsNotUtf8)
+{
+    QTemporaryDir dir;
+    const QByteArray base = QFile::encodeName(dir.path());
+    ASSERT_EQ(::mkdir((base + "/x\xfe").constData(), 0755), 0);
+    ASSERT_EQ(::mkdir((base + "/x\xef\xbf\xbd").constData(), 0755), 0);
+    ASSERT_EQ(::mkdir((base + "/y\xfe").constData(), 0755), 0);
+    writeBytes(base + "/x\xef\xbf\xbd/log.rtf", "twin's");
+
+    // From code: the path's escapes name the folder.
+    EXPECT_EQ(KVExport::writeAttributedString(sampleLog(), fileNameDecode(base + "/x\xfe/log.rtf"), true), "");
+    EXPECT_TRUE(readBytes(base + "/x\xfe/log.rtf").startsWith("{\\rtf1"));
+    EXPECT_EQ(readBytes(base + "/x\xef\xbf\xbd/log.rtf"), "twin's");
+    // Text that no bytes spell ("é" as two escapes) is refused.
+    const QString spelled = dir.path() + "/caf" + QChar(0xDCC3) + QChar(0xDCA9) + ".txt";
+    EXPECT_TRUE(KVExport::writeAttributedString(sampleLog(), spelled, true).contains("not valid UTF-8"));
+    EXPECT_EQ(readBytes(base + "/caf\xc3\xa9.txt"), "<none>");
+
+    // From a dialog that shows stray bytes as U+FFFD: the one folder that
+    // shows as chosen is found by its bytes.
+    EXPECT_EQ(KVExport::writeToChosenPath(sampleLog(), QFile::decodeName(base + "/y\xfe/log.txt"), true), "");
+    EXPECT_TRUE(readBytes(base + "/y\xfe/log.txt").startsWith("Renamed\n"));
+    EXPECT_EQ(readBytes(base + "/y\xef\xbf\xbd/log.txt"), "<none>");
+    // Two folders show alike: which one was meant is not known, so neither is written.
+    const QString refused = KVExport::writeToChosenPath(sampleLog(), QFile::decodeName(base + "/x\xfe/other.rtf"), true);
+    EXPECT_TRUE(refused.startsWith("The file could not be exported.\n")) << refused.toStdString();
+    EXPECT_TRUE(refused.contains("not valid UTF-8")) << refused.toStdString();
+    EXPECT_EQ(readBytes(base + "/x\xfe/other.rtf"), "<none>");
+    EXPECT_EQ(readBytes(base + "/x\xef\xbf\xbd/other.rtf"), "<none>");
+    quillon::testing::removeTreeContentsByBytes(dir.path());
 }
 
 TEST(PrintTest, PrintsToPdfInsideTheMargins)

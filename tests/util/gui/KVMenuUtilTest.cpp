@@ -1,9 +1,11 @@
+#include "platform/FileNameCodec.h"
 #include "util/widgets/KVAutoUpdate.h"
 #include "util/widgets/KVMenuUtil.h"
 #include "util/widgets/KVWindowUtil.h"
 
 #include "ModalAnswer.h"
 #include "support/FolderOrder.h"
+#include "support/RemoveTreeBytes.h"
 #include "util/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +22,10 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace quillon;
@@ -108,6 +113,31 @@ TEST(KVMenuUtilTest, BuildsAMenuTreeFromAProfileFolder)
 
     std::unique_ptr<QMenu> missing(KVMenuUtil::menuFromDirectory(QUrl::fromLocalFile(root + "/none"), "qur", true, {}, nullptr, 0));
     EXPECT_TRUE(missing->actions().isEmpty());
+}
+
+// Names that are not UTF-8 are shown with U+FFFD and picked by their bytes,
+// beside the valid name that shows alike.
+TEST(KVMenuUtilTest, ProfilesWhoseNamesAreNotUtf8KeepTheirBytes)
+{
+    QTemporaryDir dir;
+    const QByteArray root = QFile::encodeName(dir.path());
+    ASSERT_EQ(::mkdir((root + "/Set\xfe").constData(), 0755), 0);
+    for (const QByteArray name : {"Set\xfe/a\xff.qur", "Set\xfe/a\xef\xbf\xbd.qur"}) {
+        const int fd = ::open((root + '/' + name).constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    std::unique_ptr<QMenu> menu(KVMenuUtil::menuFromDirectory(fileUrlForPath(dir.path()), "qur", true, {}, nullptr, 0));
+    EXPECT_EQ(outline(menu.get()), (QStringList{QString::fromUtf8("Set\xef\xbf\xbd/"), QString::fromUtf8("  a\xef\xbf\xbd"),
+                                                QString::fromUtf8("  a\xef\xbf\xbd")}));
+    QList<QByteArray> picked;
+    for (QAction *item : menu->findChildren<QAction *>()) {
+        if (!item->menu() && !KVMenuUtil::representedObject(item).isNull())
+            picked.append(fileNameEncode(KVMenuUtil::representedObject(item).toString()));
+    }
+    std::sort(picked.begin(), picked.end());
+    EXPECT_EQ(picked, (QList<QByteArray>{root + "/Set\xfe/a\xef\xbf\xbd.qur", root + "/Set\xfe/a\xff.qur"}));
+    quillon::testing::removeTreeContentsByBytes(dir.path());
 }
 
 TEST(KVMenuUtilTest, CheckForUpdatesBecomesTheFourthItemLogsAndPointsToThePackages)
