@@ -114,7 +114,9 @@ INSTANTIATE_TEST_SUITE_P(Lists, AppleScriptGrammarTest, ::testing::Values(
     ScriptCase{"lists of one item coerced", u"return {{{\"3\"}} as integer, {\"2.5\"} + 1, {{true}} as boolean, {{{4}}} as real}",
                u"{3, 3.5, true, 4.0}"},
     ScriptCase{"a list of one text that is no number", u"return {{\"x\"}} as number", u"error -1700"},
-    ScriptCase{"a list of two as an integer", u"return {1, 2} as integer", u"error -1700"}));
+    ScriptCase{"a list of two as an integer", u"return {1, 2} as integer", u"error -1700"},
+    ScriptCase{"set a pattern from a longer list", u"set L to {1, 2, 3}\nset {x, item 1 of L} to L\nreturn {x, L}", u"{1, {2, 2, 3}}"},
+    ScriptCase{"set a pattern from a shorter list", u"set {x, y} to {1}", u"error -1728"}));
 
 INSTANTIATE_TEST_SUITE_P(Statements, AppleScriptGrammarTest, ::testing::Values(
     ScriptCase{"set patterns swap", u"set {a, b} to {1, 2}\nset {a, b} to {b, a}\nreturn {a, b}", u"{2, 1}"},

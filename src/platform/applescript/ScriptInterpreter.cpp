@@ -502,10 +502,11 @@ void Interpreter::assign(const Expr &target, Value value, Frame &frame)
     case ExprKind::ListLiteral: {
         if (value.kind != ValueKind::List)
             fail(errCantSet, QStringLiteral("Can’t set a list of variables to %1.").arg(shortForm(value)), target);
-        const ValueList items = *value.list;   // the right side is fixed before any variable changes
-        if (items.size() < target.kids.size())
+        if (value.list->size() < target.kids.size())
             fail(errNoSuchObject,
-                 QStringLiteral("Can’t get item %1 of %2.").arg(items.size() + 1).arg(shortForm(value)), target);
+                 QStringLiteral("Can’t get item %1 of %2.").arg(value.list->size() + 1).arg(shortForm(value)), target);
+        // The right side is fixed before any variable changes; only the items taken are kept.
+        const ValueList items(value.list->begin(), value.list->begin() + std::ptrdiff_t(target.kids.size()));
         for (size_t k = 0; k < target.kids.size(); ++k)
             assign(*target.kids[k], items[k], frame);
         return;
