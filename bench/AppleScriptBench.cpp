@@ -214,6 +214,62 @@ void BM_AppleScriptLongNeedleStop(benchmark::State &state)
                    (o.succeeded ? std::string("not stopped") : o.failure.message.left(60).toStdString()));
 }
 
+// Lists that share their sublists: a and b are built apart, alike, and each
+// reaches 2^60 leaves through 61 lists; c holds a among other items.
+QString sharedListScript(int shape)
+{
+    static const char *const bodies[] = {
+        "return a = b",
+        "return a ≠ b",
+        "return c contains {b}",
+        "return {b} is in c",
+        "return {a, 0} starts with {b}",
+        "return c ends with {b, 2}",
+        "set end of c to a\nset beginning of c to a\nset item 2 of c to a\nreturn count c",
+    };
+    return QStringLiteral("set a to {1}\nset b to {1}\nrepeat 60 times\n  set a to {a, a}\n  set b to {b, b}\nend repeat\n"
+                          "set c to {0, a, 2}\n") +
+           QString::fromUtf8(bodies[shape]);
+}
+
+const char *const kSharedListShapes[] = {"equality", "inequality", "contains", "is in", "starts with", "ends with",
+                                         "set end, beginning and item k of"};
+
+// Range 0: the shape; range 1: 0 stops at the 3 s CPU limit of one run (the
+// time is the run's), 1 by a cancel 250 ms in (the time is from the cancel
+// to the stop, or 0 when the run ended before it).
+void BM_AppleScriptSharedListStop(benchmark::State &state)
+{
+    const int shape = int(state.range(0));
+    const bool byCancel = state.range(1) == 1;
+    const QString source = sharedListScript(shape);
+    applescript::ScriptLimits limits;
+    applescript::ScriptOutcome o;
+    for (auto _ : state) {
+        std::atomic<bool> cancel{false};
+        std::atomic<std::int64_t> cancelledAt{0};
+        std::thread canceller;
+        if (byCancel) {
+            limits.maxCpuTime = std::chrono::minutes(30);
+            limits.cancel = &cancel;
+            canceller = std::thread([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(250));
+                cancelledAt = monotonicNs();
+                cancel = true;
+            });
+        }
+        const std::int64_t started = monotonicNs();
+        o = applescript::compileAndRun(source, limits);
+        const std::int64_t stopped = monotonicNs();
+        if (canceller.joinable())
+            canceller.join();
+        const std::int64_t from = byCancel ? std::min(cancelledAt.load(), stopped) : started;
+        state.SetIterationTime(double(stopped - from) / 1e9);
+    }
+    state.SetLabel(std::string(kSharedListShapes[shape]) + (byCancel ? ", cancel" : ", CPU limit") + ": " +
+                   (o.succeeded ? "answered " + o.text.toStdString() : o.failure.message.left(60).toStdString()));
+}
+
 // A 500-line script whose body is skipped: compiling is nearly all its work.
 void BM_AppleScriptSkippedBodyPass(benchmark::State &state)
 {
@@ -248,6 +304,11 @@ void BM_AppleScriptTwoStepPass(benchmark::State &state)
 
 BENCHMARK(BM_AppleScriptLongNeedleStop)
     ->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AppleScriptSharedListStop)
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {0, 1}})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -392,6 +392,33 @@ TEST(AppleScriptRule, PassTimeCountsRunsThatNeverReachACheck)
     EXPECT_TRUE(rule->lastErrorString().contains(kPassLimitText)) << qPrintable(rule->lastErrorString());
 }
 
+// A rule whose script holds lists that share their sublists (2^60 leaves
+// through 61 lists) no longer holds the pass: putting one into another
+// answers at once, and comparing two stops at the pass's time.
+TEST(AppleScriptRule, PassOverSharedListsEnds)
+{
+    const QString build = u"set a to {1}\nset b to {1}\nrepeat 60 times\nset a to {a, a}\nset b to {b, b}\nend repeat\n"_qs;
+    TempTree tree;
+    FileList files{File::fromPath(tree.file(u"a.txt"_qs), false), File::fromPath(tree.file(u"b.txt"_qs), false)};
+    auto rule = std::make_shared<RenamingRuleAppleScript>();
+    applescript::ScriptLimits limits;
+    limits.maxSharedCpuTime = std::chrono::milliseconds(300);
+    rule->setScriptLimits(limits);
+    const HangGuard guard;
+
+    rule->setAppleScriptCode(build + u"set c to {}\nset end of c to a\nset ruleResult to \"x\" & (count c)"_qs);
+    PreviewPass::run(files, {rule}, u"-"_qs);
+    EXPECT_EQ(files[1]->lastRuleResults().last(), u"x1"_qs);
+    EXPECT_EQ(rule->lastErrorStatus(), 0) << qPrintable(rule->lastErrorString());
+
+    rule->setAppleScriptCode(build + u"if a = b then set ruleResult to \"same\""_qs);
+    PreviewPass::run(files, {rule}, u"-"_qs);
+    EXPECT_EQ(files[0]->lastRuleResults().last(), u"a.txt"_qs);
+    EXPECT_EQ(files[1]->lastRuleResults().last(), u"b.txt"_qs);
+    EXPECT_EQ(rule->lastErrorStatus(), 1);
+    EXPECT_TRUE(rule->lastErrorString().contains(u"-1712"_qs)) << qPrintable(rule->lastErrorString());
+}
+
 // Endless loops running on several threads at once all stop once they have
 // used the pass's time together, long before the limit of one run.
 TEST(AppleScriptRule, PassTimeStopsTheRunsUnderWayOnEveryThread)

@@ -90,6 +90,34 @@ INSTANTIATE_TEST_SUITE_P(Values, AppleScriptGrammarTest, ::testing::Values(
                u"{text, integer, real, list, boolean, class}"},
     ScriptCase{"class comparison", u"return class of \"a\" is string", u"true"}));
 
+// Nested lists that share nothing, compared, searched and filled.
+INSTANTIATE_TEST_SUITE_P(Lists, AppleScriptGrammarTest, ::testing::Values(
+    ScriptCase{"nested equality", u"return {{1, {2, {3, \"a\"}}} = {1, {2, {3, \"A\"}}}, {1, {2}} = {1.0, {2.0}}, {1, {2}} = {1, {2, 3}}, {} = {}}",
+               u"{true, true, false, true}"},
+    ScriptCase{"nested equality considering case", u"considering case\n  return {1, {\"a\"}} = {1, {\"A\"}}\nend considering", u"false"},
+    ScriptCase{"nested inequality", u"return {{1, {2}} ≠ {1, {3}}, {1, {2}} ≠ {1, {2}}, {1} ≠ 1}", u"{true, false, true}"},
+    ScriptCase{"a list and a copy 50 deep", u"set x to {1}\nrepeat 50 times\n  set x to {x, 2}\nend repeat\ncopy x to y\n"
+                                            u"set item 1 of item 1 of y to 3\nreturn {x = x, y = x, item 2 of y = item 2 of x}",
+               u"{true, false, true}"},
+    ScriptCase{"contains", u"set L to {1, {2, 3}, 4}\nreturn {L contains {{2, 3}}, L contains {2, 3}, {1, 2, 3} contains {2, 3}, "
+                           u"L contains 4, L contains {}, {} contains {1}, L does not contain {{2, 3}, 4}}",
+               u"{true, false, true, true, true, false, false}"},
+    ScriptCase{"is in", u"return {{2, 3} is in {1, 2, 3}, {{2}} is in {{1}, {2}}, 4 is not in {1, 2}, {1, {2}} is in {0, 1, {2}}}",
+               u"{true, true, true, true}"},
+    ScriptCase{"starts and ends with", u"return {{{1}, 2, 3} starts with {{1}, 2}, {1, 2, {3}} ends with {{3}}, {1, 2} ends with {1, 2, 3}, "
+                                       u"{1, 2} starts with 1, {{1, 2}} starts with {1, 2}, {} ends with {}}",
+               u"{true, true, false, true, false, true}"},
+    ScriptCase{"putting lists into lists", u"set L to {1}\nset M to {L}\nset end of M to {L}\nset beginning of M to L\n"
+                                           u"set item 2 of M to {{L}}\nreturn M",
+               u"{{1}, {{{1}}}, {{1}}}"},
+    ScriptCase{"a list into a list beside it", u"set L to {1}\nset M to {L, L}\nset end of L to 2\nset item 1 of M to {M}", u"error -10006"},
+    ScriptCase{"lists of one item coerced", u"return {{{\"3\"}} as integer, {\"2.5\"} + 1, {{true}} as boolean, {{{4}}} as real}",
+               u"{3, 3.5, true, 4.0}"},
+    ScriptCase{"a list of one text that is no number", u"return {{\"x\"}} as number", u"error -1700"},
+    ScriptCase{"a list of two as an integer", u"return {1, 2} as integer", u"error -1700"},
+    ScriptCase{"set a pattern from a longer list", u"set L to {1, 2, 3}\nset {x, item 1 of L} to L\nreturn {x, L}", u"{1, {2, 2, 3}}"},
+    ScriptCase{"set a pattern from a shorter list", u"set {x, y} to {1}", u"error -1728"}));
+
 INSTANTIATE_TEST_SUITE_P(Statements, AppleScriptGrammarTest, ::testing::Values(
     ScriptCase{"set patterns swap", u"set {a, b} to {1, 2}\nset {a, b} to {b, a}\nreturn {a, b}", u"{2, 1}"},
     ScriptCase{"set item of list", u"set L to {1, 2, 3}\nset item 2 of L to 9\nset item -1 of L to 8\nreturn L", u"{1, 9, 8}"},
@@ -925,6 +953,128 @@ TEST(AppleScriptTest, LongNeedleWithALetterBeyondTheBasicPlaneIsFoundIgnoringCas
                                .arg(quoted(needle), quoted(QString(764, QLatin1Char('z')) + tail),
                                     quoted(QString(1019, QLatin1Char('z')) + tail));
     EXPECT_EQ(outcomeOf(source), QStringLiteral("{765, 1020, true}"));
+}
+
+} // namespace
+
+namespace {
+
+// Lists that share their sublists: a and b are built apart, alike, and
+// each reaches 2^60 leaves through 61 lists. c holds a among other items.
+QString sharedListScript(const char16_t *body)
+{
+    return QStringLiteral("set a to {1}\nset b to {1}\nrepeat 60 times\n  set a to {a, a}\n  set b to {b, b}\nend repeat\n"
+                          "set c to {0, a, 2}\n%1")
+        .arg(QString::fromUtf16(body));
+}
+
+struct SharedListCase
+{
+    const char *name;
+    const char16_t *body;
+};
+
+void PrintTo(const SharedListCase &c, std::ostream *os) { *os << c.name; }
+
+class AppleScriptSharedListTest : public ::testing::TestWithParam<SharedListCase>
+{
+};
+
+TEST_P(AppleScriptSharedListTest, CpuTimeLimitStopsTheWalk)
+{
+    const SharedListCase &c = GetParam();
+    ScriptLimits limits;
+    limits.maxCpuTime = std::chrono::milliseconds(300);
+    const quillon::testing::HangGuard guard;
+    const ScriptOutcome o = compileAndRun(sharedListScript(c.body), limits);
+    ASSERT_FALSE(o.succeeded) << c.name;
+    EXPECT_EQ(o.failure.number, -1712) << c.name << ": " << qPrintable(o.failure.message);
+    EXPECT_TRUE(o.failure.message.contains(QLatin1String("0.3 seconds"))) << qPrintable(o.failure.message);
+}
+
+TEST_P(AppleScriptSharedListTest, CancelStopsTheWalk)
+{
+    const SharedListCase &c = GetParam();
+    std::atomic<bool> cancel{false};
+    ScriptLimits limits;
+    limits.maxCpuTime = std::chrono::minutes(1);
+    limits.cancel = &cancel;
+    const quillon::testing::HangGuard guard;
+    std::thread canceller([&cancel] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        cancel = true;
+    });
+    const ScriptOutcome o = compileAndRun(sharedListScript(c.body), limits);
+    canceller.join();
+    ASSERT_FALSE(o.succeeded) << c.name;
+    EXPECT_EQ(o.failure.number, -128) << c.name << ": " << qPrintable(o.failure.message);
+}
+
+INSTANTIATE_TEST_SUITE_P(Walks, AppleScriptSharedListTest, ::testing::Values(
+    SharedListCase{"equality", u"return a = b"},
+    SharedListCase{"inequality", u"return a ≠ b"},
+    SharedListCase{"contains", u"return c contains {b}"},
+    SharedListCase{"does not contain", u"return c does not contain {b, 2}"},
+    SharedListCase{"is in", u"return {b} is in c"},
+    SharedListCase{"starts with", u"return {a, 0} starts with {b}"},
+    SharedListCase{"ends with", u"return c ends with {b, 2}"},
+    SharedListCase{"equal items in a loop", u"repeat with x in {b, b}\n  if x = a then set r to 1\nend repeat"}));
+
+// Putting a list into another looks into each list it holds once, however
+// often it is shared; a list that reaches the one it would go into, at
+// any depth, is refused.
+TEST(AppleScriptTest, PuttingASharedListIntoAnotherLooksIntoEachListOnce)
+{
+    const ScriptCase cases[] = {
+        {"set end of", u"set end of c to a\nreturn count c", u"4"},
+        {"set beginning of", u"set beginning of c to a\nreturn count c", u"4"},
+        {"set item k of", u"set item 1 of c to a\nreturn count c", u"3"},
+        {"the issue's script", u"set c to {}\nset end of c to a\nreturn count c", u"1"},
+        {"a list holding itself 61 deep", u"set z to {}\nset a to {z}\nrepeat 60 times\n  set a to {a, a}\nend repeat\n"
+                                          u"set end of z to a",
+         u"error -10006"},
+        {"set item of the list at the bottom", u"set item 1 of item 1 of item 1 of a to c", u"error -10006"},
+        {"set beginning of a list 150 deep",
+         u"set z to {}\nset d to z\nrepeat 150 times\n  set d to {d}\nend repeat\nset beginning of z to d", u"error -10006"},
+        {"the result handed back", u"return a", nullptr},
+    };
+    const quillon::testing::HangGuard guard;
+    for (const ScriptCase &c : cases) {
+        const ScriptOutcome o = compileAndRun(sharedListScript(c.source));
+        if (!c.expected) {
+            ASSERT_TRUE(o.succeeded) << c.name << ": " << qPrintable(o.failure.message);
+            EXPECT_EQ(o.kind, ResultKind::List);
+            EXPECT_TRUE(o.text.startsWith(QLatin1String("{{{{"))) << qPrintable(o.text.left(100));
+            continue;
+        }
+        const QString got = o.succeeded ? (o.kind == ResultKind::Text ? quoted(o.text) : o.text)
+                                        : QStringLiteral("error %1").arg(o.failure.number);
+        EXPECT_EQ(got, QString::fromUtf16(c.expected)) << c.name << ": " << qPrintable(o.failure.message);
+    }
+}
+
+// A list 200,000 deep, made in a few thousand steps: coercing it walks down
+// without a stack frame a level, and so does letting it go.
+TEST(AppleScriptTest, ListsNestedVeryDeepAreCoercedAndFreed)
+{
+    const QString wrap = QString(50, QLatin1Char('{')) + QLatin1Char('n') + QString(50, QLatin1Char('}'));
+    const std::pair<const char16_t *, const char16_t *> cases[] = {
+        {u"return 1", u"1"},
+        {u"return n as integer", u"1"},
+        {u"return (n as number) + 1", u"2"},
+        {u"return n as real", u"1.0"},
+        {u"set x to {2}\nrepeat 40 times\n  set x to {x, x}\nend repeat\nreturn 3", u"3"},
+        {u"set n to {{true}}\nrepeat 4000 times\n  set n to WRAP\nend repeat\nif n then return 4", u"4"},
+        {u"return character id {n, n}", u"\"\u0001\u0001\""},
+        {u"return n as text", u"error -2706"},
+    };
+    const quillon::testing::HangGuard guard;
+    for (const auto &[tail, expected] : cases) {
+        QString source = QStringLiteral("set n to {1}\nrepeat 4000 times\n  set n to %1\nend repeat\n%2")
+                             .arg(wrap, QString::fromUtf16(tail));
+        source.replace(QLatin1String("WRAP"), wrap);
+        EXPECT_EQ(outcomeOf(source), QString::fromUtf16(expected)) << qPrintable(QString::fromUtf16(tail));
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <ctime>
 #include <limits>
+#include <unordered_set>
 
 namespace quillon::applescript {
 
@@ -43,19 +44,6 @@ QString unitName(Unit u, bool plural)
     case Unit::Text: return QStringLiteral("text");
     }
     return QString();
-}
-
-// Whether `v` holds the list `target`, at any depth.
-bool reaches(const Value &v, const ValueList *target, int depth = 0)
-{
-    if (v.kind != ValueKind::List || depth > kMaxValueDepth)
-        return false;
-    if (v.list.get() == target)
-        return true;
-    for (const Value &item : *v.list)
-        if (reaches(item, target, depth + 1))
-            return true;
-    return false;
 }
 
 // Counts one level of nesting for as long as it lives.
@@ -514,10 +502,11 @@ void Interpreter::assign(const Expr &target, Value value, Frame &frame)
     case ExprKind::ListLiteral: {
         if (value.kind != ValueKind::List)
             fail(errCantSet, QStringLiteral("Can’t set a list of variables to %1.").arg(shortForm(value)), target);
-        const ValueList items = *value.list;   // the right side is fixed before any variable changes
-        if (items.size() < target.kids.size())
+        if (value.list->size() < target.kids.size())
             fail(errNoSuchObject,
-                 QStringLiteral("Can’t get item %1 of %2.").arg(items.size() + 1).arg(shortForm(value)), target);
+                 QStringLiteral("Can’t get item %1 of %2.").arg(value.list->size() + 1).arg(shortForm(value)), target);
+        // The right side is fixed before any variable changes; only the items taken are kept.
+        const ValueList items(value.list->begin(), value.list->begin() + std::ptrdiff_t(target.kids.size()));
         for (size_t k = 0; k < target.kids.size(); ++k)
             assign(*target.kids[k], items[k], frame);
         return;
@@ -526,7 +515,7 @@ void Interpreter::assign(const Expr &target, Value value, Frame &frame)
         const Value container = eval(*target.kids[0], frame);
         if (container.kind != ValueKind::List)
             fail(errCantSet, QStringLiteral("Can’t set %1 of %2.").arg(target.flag ? QStringLiteral("end") : QStringLiteral("beginning"), shortForm(container)), target);
-        if (reaches(value, container.list.get()))
+        if (reaches(value, container.list.get(), target))
             fail(errCantSet, QStringLiteral("Can’t put a list into itself."), target);
         chargeItems(1, target);
         if (target.flag)
@@ -539,7 +528,7 @@ void Interpreter::assign(const Expr &target, Value value, Frame &frame)
         const Value container = eval(*target.kids[0], frame);
         if (container.kind != ValueKind::List || target.unit() != Unit::Item)
             fail(errCantSet, QStringLiteral("Can’t set %1 of %2 to %3.").arg(unitName(target.unit(), false), shortForm(container), shortForm(value)), target);
-        if (reaches(value, container.list.get()))
+        if (reaches(value, container.list.get(), target))
             fail(errCantSet, QStringLiteral("Can’t put a list into itself."), target);
         ValueList &items = *container.list;
         const std::int64_t n = std::int64_t(items.size());
@@ -672,7 +661,7 @@ QString Interpreter::toText(const Value &v, const Expr &site, int depth)
     case ValueKind::Class: return className(v.classId);
     case ValueKind::List: {
         if (depth > kMaxValueDepth)
-            fatal(errStackOverflow, QStringLiteral("Stack overflow: the list holds itself."), site.pos, site.len);
+            fatal(errStackOverflow, QStringLiteral("Stack overflow: the list is nested too deeply."), site.pos, site.len);
         QString delimiter;
         if (tids_.kind == ValueKind::List) {
             if (!tids_.list->empty() && (*tids_.list)[0].kind != ValueKind::List)
@@ -701,8 +690,20 @@ QString Interpreter::toText(const Value &v, const Expr &site, int depth)
     cantMake(v, QStringLiteral("text"), site);
 }
 
-Value Interpreter::toNumber(const Value &v, const Expr &site)
+// A list of one item stands for that item, however deeply it is wrapped.
+const Value &Interpreter::unwrapped(const Value &v, const Expr &site)
 {
+    const Value *inner = &v;
+    while (inner->kind == ValueKind::List && inner->list->size() == 1) {
+        spend(1, site);
+        inner = &inner->list->front();
+    }
+    return *inner;
+}
+
+Value Interpreter::toNumber(const Value &value, const Expr &site)
+{
+    const Value &v = unwrapped(value, site);
     switch (v.kind) {
     case ValueKind::Integer:
     case ValueKind::Real:
@@ -713,27 +714,21 @@ Value Interpreter::toNumber(const Value &v, const Expr &site)
             return out;
         break;
     }
-    case ValueKind::List:
-        if (v.list->size() == 1)
-            return toNumber((*v.list)[0], site);
-        break;
     default:
         break;
     }
     cantMake(v, QStringLiteral("number"), site);
 }
 
-std::int64_t Interpreter::toInteger(const Value &v, const Expr &site)
+std::int64_t Interpreter::toInteger(const Value &value, const Expr &site)
 {
+    const Value &v = unwrapped(value, site);
     if (v.kind == ValueKind::Boolean)
         return v.boolean ? 1 : 0;
-    if (v.kind == ValueKind::Text || v.kind == ValueKind::List) {
+    if (v.kind == ValueKind::Text) {
         Value n;
-        if (v.kind == ValueKind::Text ? parseNumber(v.text, n) : v.list->size() == 1) {
-            if (v.kind == ValueKind::List)
-                return toInteger((*v.list)[0], site);
+        if (parseNumber(v.text, n))
             return toInteger(n, site);
-        }
         cantMake(v, QStringLiteral("integer"), site);
     }
     if (v.kind == ValueKind::Integer)
@@ -752,8 +747,9 @@ double Interpreter::toReal(const Value &v, const Expr &site)
     return toNumber(v, site).toDouble();
 }
 
-bool Interpreter::toBoolean(const Value &v, const Expr &site)
+bool Interpreter::toBoolean(const Value &value, const Expr &site)
 {
+    const Value &v = unwrapped(value, site);
     switch (v.kind) {
     case ValueKind::Boolean:
         return v.boolean;
@@ -766,10 +762,6 @@ bool Interpreter::toBoolean(const Value &v, const Expr &site)
     case ValueKind::Integer:
         if (v.integer == 0 || v.integer == 1)
             return v.integer == 1;
-        break;
-    case ValueKind::List:
-        if (v.list->size() == 1)
-            return toBoolean((*v.list)[0], site);
         break;
     default:
         break;
@@ -820,7 +812,7 @@ Value Interpreter::deepCopy(const Value &v, const Expr &site, int depth)
     if (v.kind != ValueKind::List)
         return v;
     if (depth > kMaxValueDepth)
-        fatal(errStackOverflow, QStringLiteral("Stack overflow: the list holds itself."), site.pos, site.len);
+        fatal(errStackOverflow, QStringLiteral("Stack overflow: the list is nested too deeply."), site.pos, site.len);
     chargeItems(std::int64_t(v.list->size()), site);
     ValueList items;
     items.reserve(v.list->size());
@@ -831,6 +823,29 @@ Value Interpreter::deepCopy(const Value &v, const Expr &site, int depth)
 
 // ---------------------------------------------------------------------------
 // Comparisons
+
+// Lists share their sublists, so a value may reach far more items than the
+// run ever made: {a, a} nested 60 times reaches 2^60. Walks that must visit
+// every path charge each item they look at; this one looks into each list
+// once, and needs no depth limit, so no list can ever come to hold itself.
+bool Interpreter::reaches(const Value &v, const ValueList *target, const Expr &site)
+{
+    if (v.kind != ValueKind::List)
+        return false;
+    std::vector<const ValueList *> pending{v.list.get()};
+    std::unordered_set<const ValueList *> seen;
+    while (!pending.empty()) {
+        const ValueList *list = pending.back();
+        pending.pop_back();
+        if (list == target)
+            return true;
+        spend(std::int64_t(list->size()), site);
+        for (const Value &item : *list)
+            if (item.kind == ValueKind::List && seen.insert(item.list.get()).second)
+                pending.push_back(item.list.get());
+    }
+    return false;
+}
 
 bool Interpreter::valuesEqual(const Value &a, const Value &b, const Expr &site, int depth)
 {
@@ -847,9 +862,11 @@ bool Interpreter::valuesEqual(const Value &a, const Value &b, const Expr &site, 
             return true;
         if (a.list->size() != b.list->size() || depth > kMaxValueDepth)
             return false;
-        for (size_t k = 0; k < a.list->size(); ++k)
+        for (size_t k = 0; k < a.list->size(); ++k) {
+            spend(1, site);
             if (!valuesEqual((*a.list)[k], (*b.list)[k], site, depth + 1))
                 return false;
+        }
         return true;
     }
     default:
@@ -880,8 +897,10 @@ bool Interpreter::containsValue(const Value &container, const Value &part, const
     for (size_t start = 0; start + n.size() <= h.size(); ++start) {
         spend(1, site);
         bool all = true;
-        for (size_t k = 0; k < n.size() && all; ++k)
+        for (size_t k = 0; k < n.size() && all; ++k) {
+            spend(1, site);
             all = valuesEqual(h[start + k], n[k], site);
+        }
         if (all)
             return true;
     }
@@ -1013,6 +1032,7 @@ Value Interpreter::eval(const Expr &e, Frame &frame)
             single.push_back(v);
         QString out;
         for (const Value &c : *codes) {
+            spend(1, e);
             const std::int64_t n = toInteger(c, *e.kids[0]);
             if (n < 0 || n > 0x10FFFF || (n >= 0xD800 && n <= 0xDFFF))
                 fail(errCoercion, QStringLiteral("Can’t make character id %1.").arg(n), e);
@@ -1138,9 +1158,11 @@ Value Interpreter::evalBinary(const Expr &e, Frame &frame)
         if (n.size() > h.size())
             return Value::makeBoolean(false);
         const size_t base = starts ? 0 : h.size() - n.size();
-        for (size_t k = 0; k < n.size(); ++k)
+        for (size_t k = 0; k < n.size(); ++k) {
+            spend(1, site);
             if (!valuesEqual(h[base + k], n[k], site))
                 return Value::makeBoolean(false);
+        }
         return Value::makeBoolean(true);
     }
     }

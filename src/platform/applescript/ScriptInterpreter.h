@@ -136,6 +136,7 @@ private:
     void assign(const Expr &target, Value value, Frame &frame);
 
     // Coercions
+    const Value &unwrapped(const Value &v, const Expr &site);
     QString toText(const Value &v, const Expr &site, int depth = 0);
     std::int64_t toInteger(const Value &v, const Expr &site);
     double toReal(const Value &v, const Expr &site);
@@ -144,6 +145,8 @@ private:
     Value coerce(const Value &v, ClassId to, const Expr &site);
     Value deepCopy(const Value &v, const Expr &site, int depth = 0);
 
+    // Whether `v` holds the list `target`, at any depth.
+    bool reaches(const Value &v, const ValueList *target, const Expr &site);
     bool valuesEqual(const Value &a, const Value &b, const Expr &site, int depth = 0);
     int compareValues(const Value &a, const Value &b, const Expr &site);
     bool containsValue(const Value &container, const Value &part, const Expr &site);

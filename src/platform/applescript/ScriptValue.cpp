@@ -1,9 +1,32 @@
 #include "platform/applescript/ScriptValue.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 namespace quillon::applescript {
+
+// Every nested list is taken out of its parent before the parent is freed,
+// and looked into only once the last hold on it is the walk's own.
+void Value::releaseList() noexcept
+{
+    if (list.use_count() != 1)
+        return;
+    auto holdsList = [](const Value &item) { return bool(item.list); };
+    if (std::none_of(list->begin(), list->end(), holdsList))
+        return;
+    std::vector<ListPtr> pending;
+    pending.push_back(std::move(list));
+    while (!pending.empty()) {
+        ListPtr current = std::move(pending.back());
+        pending.pop_back();
+        if (current.use_count() != 1)
+            continue;
+        for (Value &item : *current)
+            if (item.list)
+                pending.push_back(std::move(item.list));
+    }
+}
 
 QString className(ClassId id)
 {

@@ -59,6 +59,15 @@ struct Value
     ListPtr list;   // shared by reference: `set` shares, `copy` copies
 
     Value() : integer(0) {}
+    Value(const Value &) = default;
+    Value(Value &&) noexcept = default;
+    Value &operator=(const Value &) = default;
+    Value &operator=(Value &&) noexcept = default;
+    ~Value()
+    {
+        if (list)
+            releaseList();
+    }
 
     static Value makeText(QString t)
     {
@@ -124,6 +133,11 @@ struct Value
 
     bool isNumber() const { return kind == ValueKind::Integer || kind == ValueKind::Real; }
     double toDouble() const { return kind == ValueKind::Integer ? double(integer) : real; }
+
+private:
+    // Frees nested lists this value alone holds one level at a time, so
+    // that a list nested a million deep does not take a stack frame a level.
+    void releaseList() noexcept;
 };
 
 ClassId classOf(const Value &v);
