@@ -283,8 +283,8 @@ QRect indicatorOf(QAbstractButton *button)
                                            &option, button);
 }
 
-// Every check box and radio indicator and every framed field (line edit,
-// editable pop-up, number field, text and token field) inside scope.
+// Every check box and radio indicator, every framed field (line edit,
+// number field, text and token field) and every pop-up inside scope.
 std::vector<Edge> edgesIn(QWidget *scope)
 {
     std::vector<Edge> edges;
@@ -294,7 +294,7 @@ std::vector<Edge> edgesIn(QWidget *scope)
                 edges.push_back({button, indicatorOf(button)});
         } else if (auto *edit = qobject_cast<QLineEdit *>(w); edit && edit->hasFrame()) {
             edges.push_back({edit, edit->rect()});
-        } else if (auto *popUp = qobject_cast<QComboBox *>(w); popUp && popUp->isEditable()) {
+        } else if (auto *popUp = qobject_cast<QComboBox *>(w); popUp && popUp->hasFrame()) {
             edges.push_back({popUp, popUp->rect()});
         } else if (auto *number = qobject_cast<QAbstractSpinBox *>(w); number && number->hasFrame()) {
             edges.push_back({number, number->rect()});
@@ -304,6 +304,20 @@ std::vector<Edge> edgesIn(QWidget *scope)
         }
     }
     return edges;
+}
+
+// How far the weakest side of the edge stands from what lies around it, as
+// root shows it now; `background` gets what lies around it.
+double edgeContrast(QWidget *root, const Edge &edge, QColor *background = nullptr)
+{
+    const QImage shot = root->grab().toImage();
+    const qreal scale = shot.devicePixelRatio();
+    const QRect inRoot(edge.control->mapTo(root, edge.rect.topLeft()), edge.rect.size());
+    const QRect rect(inRoot.topLeft() * scale, inRoot.size() * scale);
+    const QColor around = surroundingColour(shot, rect);
+    if (background)
+        *background = around;
+    return weakestSideContrast(shot, rect, around);
 }
 
 // Every enabled edge of `edges` that shows whole in root, without the focus,
@@ -526,6 +540,23 @@ TEST_F(DarkThemeTest, ControlsMadeAfterARowIsShownAreOutlined)
 // A focused field, number field, editable pop-up, check box or radio of a
 // rule row shows the style's focus ring over its outline, as the same control
 // in Preferences does; text and token fields show the ring of a line edit.
+// One control of each kind that takes the focus in a rule row: a field, a
+// number field, an editable and a plain pop-up, a text and a token field, a
+// check box and a radio.
+const std::pair<const char *, const char *> kFocusableRowControls[] = {
+    {"RenamingRuleUserDlgInput", "userDlgInputTitle"},
+    {"RenamingRuleAddText", "addTextPlacePositionFromStart"},
+    {"RenamingRuleMoveText", "moveTextStartCharacterFrom"},
+    {"RenamingRuleAddSequence", "addSequenceType"},
+    {"RenamingRuleAddText", "addTextInsertText"},
+    {"RenamingRuleConvertCase", "convertPreserveWordsTokens"},
+    {"RenamingRuleAddText", "addTextIgnoreFileExtensionCheckBox"},
+    {"RenamingRuleConvertCase", "convertCaseCamelCaseRadio"},
+};
+
+const char *const kFocusablePreferences[] = {"dateFormatMetaDataTextField",
+                                             "searchMediaMetaDataKnownTypesOnlyCheckBox"};
+
 TEST_F(DarkThemeTest, AFocusedControlShowsItsRingOnTop)
 {
     installRulesArea();
@@ -534,15 +565,7 @@ TEST_F(DarkThemeTest, AFocusedControlShowsItsRingOnTop)
     PreferencesWindowController preferences;
     QDialog *dialog = preferences.window();
     ASSERT_NE(dialog, nullptr);
-    const std::pair<const char *, const char *> rowControls[] = {
-        {"RenamingRuleUserDlgInput", "userDlgInputTitle"},
-        {"RenamingRuleAddText", "addTextPlacePositionFromStart"},
-        {"RenamingRuleMoveText", "moveTextStartCharacterFrom"},
-        {"RenamingRuleAddText", "addTextInsertText"},
-        {"RenamingRuleConvertCase", "convertPreserveWordsTokens"},
-        {"RenamingRuleAddText", "addTextIgnoreFileExtensionCheckBox"},
-        {"RenamingRuleConvertCase", "convertCaseCamelCaseRadio"},
-    };
+    const auto &rowControls = kFocusableRowControls;
     for (const Theme &theme : themes()) {
         useTheme(theme);
         for (const auto &[kind, name] : rowControls) {
@@ -557,13 +580,66 @@ TEST_F(DarkThemeTest, AFocusedControlShowsItsRingOnTop)
         }
         dialog->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog, 30000));
-        for (const char *name : {"dateFormatMetaDataTextField", "searchMediaMetaDataKnownTypesOnlyCheckBox"}) {
+        for (const char *name : kFocusablePreferences) {
             auto *control = dialog->findChild<QWidget *>(QString::fromLatin1(name));
             ASSERT_NE(control, nullptr) << name;
             focusByKeyboard(control);
             auto *button = qobject_cast<QAbstractButton *>(control);
             expectFocusRing(control, button ? indicatorOf(button) : control->rect(),
                             std::string(theme.name) + " preferences");
+        }
+        dialog->hide();
+    }
+}
+
+// The edge of a control measured without the focus and with it: the ring
+// stands 3:1 from what lies under it, and never nearer to it than the
+// resting outline does.
+void expectRingNoWeakerThanOutline(QWidget *root, QWidget *control, QWidget *away, const std::string &where)
+{
+    auto *button = qobject_cast<QAbstractButton *>(control);
+    const Edge edge{control, button ? indicatorOf(button) : control->rect()};
+    away->setFocus();
+    QTest::qWait(10);
+    ASSERT_FALSE(control->hasFocus()) << where;
+    QColor under;
+    const double resting = edgeContrast(root, edge, &under);
+    focusByKeyboard(control);
+    ASSERT_TRUE(control->hasFocus()) << where;
+    QColor focusedUnder;
+    const double focused = edgeContrast(root, edge, &focusedUnder);
+    const std::string what = where + ": " + control->metaObject()->className() + " "
+        + control->objectName().toStdString() + " on " + under.name().toStdString();
+    EXPECT_EQ(focusedUnder, under) << what;
+    EXPECT_GE(focused, 3.0) << what;
+    EXPECT_GE(focused, resting) << what;
+}
+
+TEST_F(DarkThemeTest, AFocusRingStandsOutAtLeastAsMuchAsTheOutline)
+{
+    installRulesArea();
+    window->resize(1100, 800);
+    showWindow();
+    PreferencesWindowController preferences;
+    QDialog *dialog = preferences.window();
+    ASSERT_NE(dialog, nullptr);
+    for (const Theme &theme : themes()) {
+        useTheme(theme);
+        for (const auto &[kind, name] : kFocusableRowControls) {
+            const std::string where = std::string(theme.name) + " " + kind;
+            RuleTableCellView *row = showRule(QString::fromLatin1(kind));
+            ASSERT_NE(row, nullptr) << where;
+            auto *control = row->findChild<QWidget *>(QString::fromLatin1(name));
+            ASSERT_NE(control, nullptr) << where << " " << name;
+            expectRingNoWeakerThanOutline(window.get(), control, area->rulesTableView(), where);
+        }
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog, 30000));
+        for (const char *name : kFocusablePreferences) {
+            auto *control = dialog->findChild<QWidget *>(QString::fromLatin1(name));
+            ASSERT_NE(control, nullptr) << name;
+            expectRingNoWeakerThanOutline(dialog, control, dialog->findChild<QDialogButtonBox *>(),
+                                          std::string(theme.name) + " preferences");
         }
         dialog->hide();
     }
