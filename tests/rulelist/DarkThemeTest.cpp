@@ -28,10 +28,12 @@
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -403,6 +405,95 @@ void focusByKeyboard(QWidget *control)
     QTest::qWait(10);
 }
 
+// The controls of scope that cut their text off: with less room than their
+// text needs across or up and down, or cut off by clip (the row or window
+// they show in; a part that scrolls is measured against what it scrolls).
+// Answers a line for each, and adds to `checked` how many were measured.
+std::vector<std::string> clippedIn(QWidget *scope, QWidget *clip, int &checked)
+{
+    std::vector<std::string> clipped;
+    const auto report = [&](QWidget *w, const QString &text, const char *how) {
+        clipped.push_back(std::string(w->metaObject()->className()) + " " + w->objectName().toStdString() + " \""
+                          + text.left(30).toStdString() + "\": " + how);
+    };
+    const auto frameOf = [](const QWidget *w) { return w->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, w); };
+    // Room for text in a line edit: its frame and margins aside.
+    const auto textRoom = [&](const QLineEdit *edit) {
+        const int frame = edit->hasFrame() ? frameOf(edit) : 0;
+        const QMargins margins = edit->textMargins();
+        return QSize(edit->width() - 2 * frame - 4 - margins.left() - margins.right(),
+                     edit->height() - 2 * frame - margins.top() - margins.bottom());
+    };
+    for (QWidget *w : scope->findChildren<QWidget *>()) {
+        if (!w->isVisibleTo(scope))
+            continue;
+        QString text;
+        const QFontMetrics metrics = w->fontMetrics();
+        QSize room = w->size();
+        if (auto *label = qobject_cast<QLabel *>(w)) {
+            // Labels that are meant to cut their text (a rule's result) say so.
+            if (label->text().isEmpty() || label->sizePolicy().horizontalPolicy() == QSizePolicy::Ignored)
+                continue;
+            text = label->text();
+            const QSize needed =
+                label->wordWrap() ? QSize(0, label->heightForWidth(label->width())) : label->minimumSizeHint();
+            room = w->size() - needed + QSize(metrics.horizontalAdvance(text), metrics.height());
+        } else if (auto *button = qobject_cast<QAbstractButton *>(w)) {
+            if (button->text().isEmpty())
+                continue;
+            text = button->text();
+            if (qobject_cast<QPushButton *>(button))
+                room = button->size() - 2 * QSize(frameOf(button), frameOf(button));
+            else
+                room = QSize(button->width() - button->sizeHint().width() + metrics.horizontalAdvance(text),
+                             button->height());
+        } else if (auto *popUp = qobject_cast<QComboBox *>(w)) {
+            QStyleOptionComboBox option;
+            option.initFrom(popUp);
+            option.editable = popUp->isEditable();
+            option.frame = popUp->hasFrame();
+            room = popUp->isEditable() ? textRoom(popUp->lineEdit())
+                                       : popUp->style()
+                                             ->subControlRect(QStyle::CC_ComboBox, &option,
+                                                              QStyle::SC_ComboBoxEditField, popUp)
+                                             .size()
+                        - QSize(2, 0);
+            // The widest of its items.
+            for (int i = 0; i < popUp->count(); ++i) {
+                if (metrics.horizontalAdvance(popUp->itemText(i)) > metrics.horizontalAdvance(text))
+                    text = popUp->itemText(i);
+            }
+        } else if (auto *edit = qobject_cast<QLineEdit *>(w)) {
+            // Also the one inside a number field.
+            text = edit->displayText();
+            room = textRoom(edit);
+        } else {
+            continue;
+        }
+        ++checked;
+        QWidget *within = clip;
+        for (QWidget *up = w->parentWidget(); up && up != clip; up = up->parentWidget()) {
+            if (auto *scroll = qobject_cast<QScrollArea *>(up); scroll && scroll->widget()->isAncestorOf(w)) {
+                within = scroll->widget();
+                break;
+            }
+        }
+        if (metrics.horizontalAdvance(text) > room.width() || metrics.height() > room.height())
+            report(w, text, "too small for its text");
+        else if (!shownPart(w, within).contains(QRect(w->mapTo(within, QPoint(0, 0)), w->size())))
+            report(w, text, "cut off");
+    }
+    return clipped;
+}
+
+void expectNothingClipped(QWidget *scope, QWidget *clip, const std::string &where)
+{
+    int checked = 0;
+    for (const std::string &line : clippedIn(scope, clip, checked))
+        ADD_FAILURE() << where << ": " << line;
+    EXPECT_GT(checked, 0) << where << ": nothing measured";
+}
+
 // A platform theme may put its own proxy over Fusion in place of the style,
 // as qt6ct does.
 QStyle *platformProxyOverFusion()
@@ -434,6 +525,7 @@ protected:
     void SetUp() override
     {
         savedPalette = QApplication::palette();
+        savedFont = QApplication::font();
         useTheme(themes().front());
         RulesAreaTest::SetUp();
     }
@@ -443,6 +535,7 @@ protected:
         RulesAreaTest::TearDown();
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
         QApplication::setPalette(savedPalette);
+        QApplication::setFont(savedFont);
     }
 
     // The theme's style and palette for the whole application, as the
@@ -475,6 +568,7 @@ protected:
     }
 
     QPalette savedPalette;
+    QFont savedFont;
 };
 
 TEST_F(DarkThemeTest, EveryRuleEditorIsReadableAndOutlinedUnderEachTheme)
@@ -700,6 +794,46 @@ TEST_F(DarkThemeTest, PreferencesAndHistoryTicksAreOutlinedUnderEachTheme)
         }
         EXPECT_EQ(expectOutlined(&history, ticks, where + "history ticks"), 4) << where;
         history.hide();
+    }
+}
+
+// qt6ct's font where its configuration names none: 12 points against the
+// 9 of Qt's own default.
+QFont qt6ctDefaultFont()
+{
+    return QFont(QStringLiteral("DejaVu LGC Sans"), 12);
+}
+
+TEST_F(DarkThemeTest, NoControlClipsItsTextUnderQt6ctsLargerFont)
+{
+    QApplication::setFont(qt6ctDefaultFont());
+    useTheme(themes()[2]);
+    installRulesArea();
+    window->resize(1100, 800);
+    showWindow();
+    for (const QString &kind : RuleRegistry::shared().classNames()) {
+        RuleTableCellView *row = showRule(kind);
+        ASSERT_NE(row, nullptr) << kind.toStdString();
+        expectNothingClipped(row->editorArea(), row, kind.toStdString());
+    }
+    expectNothingClipped(window.get(), window.get(), "main window");
+
+    PreferencesWindowController preferences;
+    UndoManagerWindowController history;
+    PresetsManagerWindowController presets;
+    std::unique_ptr<AddNewPresetWindowController> newPreset(AddNewPresetWindowController::initAsAddPreset());
+    const std::pair<const char *, QDialog *> windows[] = {
+        {"preferences", preferences.window()},
+        {"rename history", &history},
+        {"presets manager", &presets},
+        {"new preset", newPreset.get()},
+    };
+    for (const auto &[name, dialog] : windows) {
+        ASSERT_NE(dialog, nullptr) << name;
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog, 30000)) << name;
+        expectNothingClipped(dialog, dialog, name);
+        dialog->hide();
     }
 }
 
