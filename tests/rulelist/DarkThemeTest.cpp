@@ -797,6 +797,37 @@ TEST_F(DarkThemeTest, PreferencesAndHistoryTicksAreOutlinedUnderEachTheme)
     }
 }
 
+// The open list of a pop-up, plain or editable, stands out both from the
+// row it opens over and from the base its items lie on.
+TEST_F(DarkThemeTest, AnOpenPopUpListIsOutlined)
+{
+    installRulesArea();
+    window->resize(1100, 800);
+    showWindow();
+    const std::pair<const char *, const char *> popUps[] = {
+        {"RenamingRuleAddSequence", "addSequenceType"},
+        {"RenamingRuleMoveText", "moveTextStartCharacterFrom"},
+    };
+    for (const Theme &theme : themes()) {
+        useTheme(theme);
+        for (const auto &[kind, name] : popUps) {
+            const std::string where = std::string(theme.name) + " " + name;
+            RuleTableCellView *row = showRule(QString::fromLatin1(kind));
+            ASSERT_NE(row, nullptr) << where;
+            auto *popUp = row->findChild<QComboBox *>(QString::fromLatin1(name));
+            ASSERT_NE(popUp, nullptr) << where;
+            popUp->showPopup();
+            QWidget *list = popUp->view()->window();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(list, 30000)) << where;
+            const QImage shot = list->grab().toImage();
+            for (const QColor &under : {theme.row, list->palette().color(QPalette::Base)})
+                EXPECT_GE(weakestSideContrast(shot, shot.rect(), under), 3.0)
+                    << where << " on " << under.name().toStdString();
+            popUp->hidePopup();
+        }
+    }
+}
+
 // qt6ct's font where its configuration names none: 12 points against the
 // 9 of Qt's own default.
 QFont qt6ctDefaultFont()

@@ -5,6 +5,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollArea>
@@ -53,6 +54,12 @@ bool isTextField(const QWidget *widget)
 {
     return qobject_cast<const QAbstractScrollArea *>(widget) && !qobject_cast<const QAbstractItemView *>(widget)
         && !qobject_cast<const QScrollArea *>(widget);
+}
+
+// The window that holds a pop-up's open list.
+bool isPopUpList(const QWidget *widget)
+{
+    return widget && widget->isWindow() && qobject_cast<const QComboBox *>(widget->parentWidget());
 }
 
 // A text field the user types into; a read-only document view is no field
@@ -129,7 +136,7 @@ void ControlOutlineStyle::drawPrimitive(PrimitiveElement element, const QStyleOp
 {
     const bool outlined = element == PE_IndicatorCheckBox || element == PE_IndicatorRadioButton
         || element == PE_IndicatorItemViewItemCheck || element == PE_FrameLineEdit
-        || (element == PE_Frame && isTextField(widget));
+        || (element == PE_Frame && (isTextField(widget) || isPopUpList(widget)));
     if (!outlined || !option || !painter || !overFusion()) {
         QProxyStyle::drawPrimitive(element, option, painter, widget);
         return;
@@ -160,6 +167,13 @@ void ControlOutlineStyle::drawPrimitive(PrimitiveElement element, const QStyleOp
                       backdropUnderField(widget, option->palette), option->state & State_HasFocus);
         break;
     default:
+        if (isPopUpList(widget)) {
+            // Its items lie on the base colour, and so may what it opens over.
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            strokeOutline(painter, Shape::Frame, strokeInside(option->rect), option->palette,
+                          option->palette.color(QPalette::Base));
+            break;
+        }
         if ((option->state & State_HasFocus) && isEditable(widget)) {
             // A focused text field shows the ring a focused line edit shows.
             drawPrimitive(PE_FrameLineEdit, option, painter, widget);
