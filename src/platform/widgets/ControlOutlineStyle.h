@@ -12,9 +12,10 @@ namespace quillon {
 // Over Fusion, this style draws those outlines again, in the style's own
 // place, in a colour that stands out from what lies under the control
 // (ThemeColors::controlOutline), and where Fusion shows the focus, its ring
-// in the highlight's hue at least as far out (ThemeColors::focusRing);
-// framed text fields get the ring of a line edit. Over any other style
-// everything is the base style's.
+// in the highlight's hue, standing further out still (ThemeColors::focusRing);
+// framed text fields get the ring of a line edit, and an open pop-up list an
+// outline against its items' base. Over any other style everything is the
+// base style's.
 class ControlOutlineStyle : public QProxyStyle
 {
     Q_OBJECT
