@@ -28,10 +28,12 @@
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -283,8 +285,8 @@ QRect indicatorOf(QAbstractButton *button)
                                            &option, button);
 }
 
-// Every check box and radio indicator and every framed field (line edit,
-// editable pop-up, number field, text and token field) inside scope.
+// Every check box and radio indicator, every framed field (line edit,
+// number field, text and token field) and every pop-up inside scope.
 std::vector<Edge> edgesIn(QWidget *scope)
 {
     std::vector<Edge> edges;
@@ -294,7 +296,7 @@ std::vector<Edge> edgesIn(QWidget *scope)
                 edges.push_back({button, indicatorOf(button)});
         } else if (auto *edit = qobject_cast<QLineEdit *>(w); edit && edit->hasFrame()) {
             edges.push_back({edit, edit->rect()});
-        } else if (auto *popUp = qobject_cast<QComboBox *>(w); popUp && popUp->isEditable()) {
+        } else if (auto *popUp = qobject_cast<QComboBox *>(w); popUp && popUp->hasFrame()) {
             edges.push_back({popUp, popUp->rect()});
         } else if (auto *number = qobject_cast<QAbstractSpinBox *>(w); number && number->hasFrame()) {
             edges.push_back({number, number->rect()});
@@ -304,6 +306,20 @@ std::vector<Edge> edgesIn(QWidget *scope)
         }
     }
     return edges;
+}
+
+// How far the weakest side of the edge stands from what lies around it, as
+// root shows it now; `background` gets what lies around it.
+double edgeContrast(QWidget *root, const Edge &edge, QColor *background = nullptr)
+{
+    const QImage shot = root->grab().toImage();
+    const qreal scale = shot.devicePixelRatio();
+    const QRect inRoot(edge.control->mapTo(root, edge.rect.topLeft()), edge.rect.size());
+    const QRect rect(inRoot.topLeft() * scale, inRoot.size() * scale);
+    const QColor around = surroundingColour(shot, rect);
+    if (background)
+        *background = around;
+    return weakestSideContrast(shot, rect, around);
 }
 
 // Every enabled edge of `edges` that shows whole in root, without the focus,
@@ -389,6 +405,95 @@ void focusByKeyboard(QWidget *control)
     QTest::qWait(10);
 }
 
+// The controls of scope that cut their text off: with less room than their
+// text needs across or up and down, or cut off by clip (the row or window
+// they show in; a part that scrolls is measured against what it scrolls).
+// Answers a line for each, and adds to `checked` how many were measured.
+std::vector<std::string> clippedIn(QWidget *scope, QWidget *clip, int &checked)
+{
+    std::vector<std::string> clipped;
+    const auto report = [&](QWidget *w, const QString &text, const char *how) {
+        clipped.push_back(std::string(w->metaObject()->className()) + " " + w->objectName().toStdString() + " \""
+                          + text.left(30).toStdString() + "\": " + how);
+    };
+    const auto frameOf = [](const QWidget *w) { return w->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, w); };
+    // Room for text in a line edit: its frame and margins aside.
+    const auto textRoom = [&](const QLineEdit *edit) {
+        const int frame = edit->hasFrame() ? frameOf(edit) : 0;
+        const QMargins margins = edit->textMargins();
+        return QSize(edit->width() - 2 * frame - 4 - margins.left() - margins.right(),
+                     edit->height() - 2 * frame - margins.top() - margins.bottom());
+    };
+    for (QWidget *w : scope->findChildren<QWidget *>()) {
+        if (!w->isVisibleTo(scope))
+            continue;
+        QString text;
+        const QFontMetrics metrics = w->fontMetrics();
+        QSize room = w->size();
+        if (auto *label = qobject_cast<QLabel *>(w)) {
+            // Labels that are meant to cut their text (a rule's result) say so.
+            if (label->text().isEmpty() || label->sizePolicy().horizontalPolicy() == QSizePolicy::Ignored)
+                continue;
+            text = label->text();
+            const QSize needed =
+                label->wordWrap() ? QSize(0, label->heightForWidth(label->width())) : label->minimumSizeHint();
+            room = w->size() - needed + QSize(metrics.horizontalAdvance(text), metrics.height());
+        } else if (auto *button = qobject_cast<QAbstractButton *>(w)) {
+            if (button->text().isEmpty())
+                continue;
+            text = button->text();
+            if (qobject_cast<QPushButton *>(button))
+                room = button->size() - 2 * QSize(frameOf(button), frameOf(button));
+            else
+                room = QSize(button->width() - button->sizeHint().width() + metrics.horizontalAdvance(text),
+                             button->height());
+        } else if (auto *popUp = qobject_cast<QComboBox *>(w)) {
+            QStyleOptionComboBox option;
+            option.initFrom(popUp);
+            option.editable = popUp->isEditable();
+            option.frame = popUp->hasFrame();
+            room = popUp->isEditable() ? textRoom(popUp->lineEdit())
+                                       : popUp->style()
+                                             ->subControlRect(QStyle::CC_ComboBox, &option,
+                                                              QStyle::SC_ComboBoxEditField, popUp)
+                                             .size()
+                        - QSize(2, 0);
+            // The widest of its items.
+            for (int i = 0; i < popUp->count(); ++i) {
+                if (metrics.horizontalAdvance(popUp->itemText(i)) > metrics.horizontalAdvance(text))
+                    text = popUp->itemText(i);
+            }
+        } else if (auto *edit = qobject_cast<QLineEdit *>(w)) {
+            // Also the one inside a number field.
+            text = edit->displayText();
+            room = textRoom(edit);
+        } else {
+            continue;
+        }
+        ++checked;
+        QWidget *within = clip;
+        for (QWidget *up = w->parentWidget(); up && up != clip; up = up->parentWidget()) {
+            if (auto *scroll = qobject_cast<QScrollArea *>(up); scroll && scroll->widget()->isAncestorOf(w)) {
+                within = scroll->widget();
+                break;
+            }
+        }
+        if (metrics.horizontalAdvance(text) > room.width() || metrics.height() > room.height())
+            report(w, text, "too small for its text");
+        else if (!shownPart(w, within).contains(QRect(w->mapTo(within, QPoint(0, 0)), w->size())))
+            report(w, text, "cut off");
+    }
+    return clipped;
+}
+
+void expectNothingClipped(QWidget *scope, QWidget *clip, const std::string &where)
+{
+    int checked = 0;
+    for (const std::string &line : clippedIn(scope, clip, checked))
+        ADD_FAILURE() << where << ": " << line;
+    EXPECT_GT(checked, 0) << where << ": nothing measured";
+}
+
 // A platform theme may put its own proxy over Fusion in place of the style,
 // as qt6ct does.
 QStyle *platformProxyOverFusion()
@@ -420,6 +525,7 @@ protected:
     void SetUp() override
     {
         savedPalette = QApplication::palette();
+        savedFont = QApplication::font();
         useTheme(themes().front());
         RulesAreaTest::SetUp();
     }
@@ -429,6 +535,7 @@ protected:
         RulesAreaTest::TearDown();
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
         QApplication::setPalette(savedPalette);
+        QApplication::setFont(savedFont);
     }
 
     // The theme's style and palette for the whole application, as the
@@ -461,6 +568,7 @@ protected:
     }
 
     QPalette savedPalette;
+    QFont savedFont;
 };
 
 TEST_F(DarkThemeTest, EveryRuleEditorIsReadableAndOutlinedUnderEachTheme)
@@ -526,6 +634,23 @@ TEST_F(DarkThemeTest, ControlsMadeAfterARowIsShownAreOutlined)
 // A focused field, number field, editable pop-up, check box or radio of a
 // rule row shows the style's focus ring over its outline, as the same control
 // in Preferences does; text and token fields show the ring of a line edit.
+// One control of each kind that takes the focus in a rule row: a field, a
+// number field, an editable and a plain pop-up, a text and a token field, a
+// check box and a radio.
+const std::pair<const char *, const char *> kFocusableRowControls[] = {
+    {"RenamingRuleUserDlgInput", "userDlgInputTitle"},
+    {"RenamingRuleAddText", "addTextPlacePositionFromStart"},
+    {"RenamingRuleMoveText", "moveTextStartCharacterFrom"},
+    {"RenamingRuleAddSequence", "addSequenceType"},
+    {"RenamingRuleAddText", "addTextInsertText"},
+    {"RenamingRuleConvertCase", "convertPreserveWordsTokens"},
+    {"RenamingRuleAddText", "addTextIgnoreFileExtensionCheckBox"},
+    {"RenamingRuleConvertCase", "convertCaseCamelCaseRadio"},
+};
+
+const char *const kFocusablePreferences[] = {"dateFormatMetaDataTextField",
+                                             "searchMediaMetaDataKnownTypesOnlyCheckBox"};
+
 TEST_F(DarkThemeTest, AFocusedControlShowsItsRingOnTop)
 {
     installRulesArea();
@@ -534,15 +659,7 @@ TEST_F(DarkThemeTest, AFocusedControlShowsItsRingOnTop)
     PreferencesWindowController preferences;
     QDialog *dialog = preferences.window();
     ASSERT_NE(dialog, nullptr);
-    const std::pair<const char *, const char *> rowControls[] = {
-        {"RenamingRuleUserDlgInput", "userDlgInputTitle"},
-        {"RenamingRuleAddText", "addTextPlacePositionFromStart"},
-        {"RenamingRuleMoveText", "moveTextStartCharacterFrom"},
-        {"RenamingRuleAddText", "addTextInsertText"},
-        {"RenamingRuleConvertCase", "convertPreserveWordsTokens"},
-        {"RenamingRuleAddText", "addTextIgnoreFileExtensionCheckBox"},
-        {"RenamingRuleConvertCase", "convertCaseCamelCaseRadio"},
-    };
+    const auto &rowControls = kFocusableRowControls;
     for (const Theme &theme : themes()) {
         useTheme(theme);
         for (const auto &[kind, name] : rowControls) {
@@ -557,13 +674,66 @@ TEST_F(DarkThemeTest, AFocusedControlShowsItsRingOnTop)
         }
         dialog->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog, 30000));
-        for (const char *name : {"dateFormatMetaDataTextField", "searchMediaMetaDataKnownTypesOnlyCheckBox"}) {
+        for (const char *name : kFocusablePreferences) {
             auto *control = dialog->findChild<QWidget *>(QString::fromLatin1(name));
             ASSERT_NE(control, nullptr) << name;
             focusByKeyboard(control);
             auto *button = qobject_cast<QAbstractButton *>(control);
             expectFocusRing(control, button ? indicatorOf(button) : control->rect(),
                             std::string(theme.name) + " preferences");
+        }
+        dialog->hide();
+    }
+}
+
+// The edge of a control measured without the focus and with it: the ring
+// stands 3:1 from what lies under it, and never nearer to it than the
+// resting outline does.
+void expectRingNoWeakerThanOutline(QWidget *root, QWidget *control, QWidget *away, const std::string &where)
+{
+    auto *button = qobject_cast<QAbstractButton *>(control);
+    const Edge edge{control, button ? indicatorOf(button) : control->rect()};
+    away->setFocus();
+    QTest::qWait(10);
+    ASSERT_FALSE(control->hasFocus()) << where;
+    QColor under;
+    const double resting = edgeContrast(root, edge, &under);
+    focusByKeyboard(control);
+    ASSERT_TRUE(control->hasFocus()) << where;
+    QColor focusedUnder;
+    const double focused = edgeContrast(root, edge, &focusedUnder);
+    const std::string what = where + ": " + control->metaObject()->className() + " "
+        + control->objectName().toStdString() + " on " + under.name().toStdString();
+    EXPECT_EQ(focusedUnder, under) << what;
+    EXPECT_GE(focused, 3.0) << what;
+    EXPECT_GE(focused, resting) << what;
+}
+
+TEST_F(DarkThemeTest, AFocusRingStandsOutAtLeastAsMuchAsTheOutline)
+{
+    installRulesArea();
+    window->resize(1100, 800);
+    showWindow();
+    PreferencesWindowController preferences;
+    QDialog *dialog = preferences.window();
+    ASSERT_NE(dialog, nullptr);
+    for (const Theme &theme : themes()) {
+        useTheme(theme);
+        for (const auto &[kind, name] : kFocusableRowControls) {
+            const std::string where = std::string(theme.name) + " " + kind;
+            RuleTableCellView *row = showRule(QString::fromLatin1(kind));
+            ASSERT_NE(row, nullptr) << where;
+            auto *control = row->findChild<QWidget *>(QString::fromLatin1(name));
+            ASSERT_NE(control, nullptr) << where << " " << name;
+            expectRingNoWeakerThanOutline(window.get(), control, area->rulesTableView(), where);
+        }
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog, 30000));
+        for (const char *name : kFocusablePreferences) {
+            auto *control = dialog->findChild<QWidget *>(QString::fromLatin1(name));
+            ASSERT_NE(control, nullptr) << name;
+            expectRingNoWeakerThanOutline(dialog, control, dialog->findChild<QDialogButtonBox *>(),
+                                          std::string(theme.name) + " preferences");
         }
         dialog->hide();
     }
@@ -624,6 +794,77 @@ TEST_F(DarkThemeTest, PreferencesAndHistoryTicksAreOutlinedUnderEachTheme)
         }
         EXPECT_EQ(expectOutlined(&history, ticks, where + "history ticks"), 4) << where;
         history.hide();
+    }
+}
+
+// The open list of a pop-up, plain or editable, stands out both from the
+// row it opens over and from the base its items lie on.
+TEST_F(DarkThemeTest, AnOpenPopUpListIsOutlined)
+{
+    installRulesArea();
+    window->resize(1100, 800);
+    showWindow();
+    const std::pair<const char *, const char *> popUps[] = {
+        {"RenamingRuleAddSequence", "addSequenceType"},
+        {"RenamingRuleMoveText", "moveTextStartCharacterFrom"},
+    };
+    for (const Theme &theme : themes()) {
+        useTheme(theme);
+        for (const auto &[kind, name] : popUps) {
+            const std::string where = std::string(theme.name) + " " + name;
+            RuleTableCellView *row = showRule(QString::fromLatin1(kind));
+            ASSERT_NE(row, nullptr) << where;
+            auto *popUp = row->findChild<QComboBox *>(QString::fromLatin1(name));
+            ASSERT_NE(popUp, nullptr) << where;
+            popUp->showPopup();
+            QWidget *list = popUp->view()->window();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(list, 30000)) << where;
+            const QImage shot = list->grab().toImage();
+            for (const QColor &under : {theme.row, list->palette().color(QPalette::Base)})
+                EXPECT_GE(weakestSideContrast(shot, shot.rect(), under), 3.0)
+                    << where << " on " << under.name().toStdString();
+            popUp->hidePopup();
+        }
+    }
+}
+
+// qt6ct's font where its configuration names none: 12 points against the
+// 9 of Qt's own default.
+QFont qt6ctDefaultFont()
+{
+    return QFont(QStringLiteral("DejaVu LGC Sans"), 12);
+}
+
+TEST_F(DarkThemeTest, NoControlClipsItsTextUnderQt6ctsLargerFont)
+{
+    QApplication::setFont(qt6ctDefaultFont());
+    useTheme(themes()[2]);
+    installRulesArea();
+    window->resize(1100, 800);
+    showWindow();
+    for (const QString &kind : RuleRegistry::shared().classNames()) {
+        RuleTableCellView *row = showRule(kind);
+        ASSERT_NE(row, nullptr) << kind.toStdString();
+        expectNothingClipped(row->editorArea(), row, kind.toStdString());
+    }
+    expectNothingClipped(window.get(), window.get(), "main window");
+
+    PreferencesWindowController preferences;
+    UndoManagerWindowController history;
+    PresetsManagerWindowController presets;
+    std::unique_ptr<AddNewPresetWindowController> newPreset(AddNewPresetWindowController::initAsAddPreset());
+    const std::pair<const char *, QDialog *> windows[] = {
+        {"preferences", preferences.window()},
+        {"rename history", &history},
+        {"presets manager", &presets},
+        {"new preset", newPreset.get()},
+    };
+    for (const auto &[name, dialog] : windows) {
+        ASSERT_NE(dialog, nullptr) << name;
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog, 30000)) << name;
+        expectNothingClipped(dialog, dialog, name);
+        dialog->hide();
     }
 }
 

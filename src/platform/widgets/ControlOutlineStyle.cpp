@@ -5,6 +5,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollArea>
@@ -55,6 +56,12 @@ bool isTextField(const QWidget *widget)
         && !qobject_cast<const QScrollArea *>(widget);
 }
 
+// The window that holds a pop-up's open list.
+bool isPopUpList(const QWidget *widget)
+{
+    return widget && widget->isWindow() && qobject_cast<const QComboBox *>(widget->parentWidget());
+}
+
 // A text field the user types into; a read-only document view is no field
 // that takes a ring.
 bool isEditable(const QWidget *widget)
@@ -79,12 +86,15 @@ QRectF strokeInside(const QRect &rect, qreal dy = 0)
 
 enum class Shape { Box, Circle, Field, Frame };
 
+// The resting outline, or the focus ring where the style shows the focus.
 void strokeOutline(QPainter *painter, Shape shape, const QRectF &rect, const QPalette &palette,
-                   const QColor &backdrop)
+                   const QColor &backdrop, bool focused = false)
 {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, true);
-    painter->setPen(QPen(ThemeColors::controlOutline(palette, backdrop), 1));
+    painter->setPen(QPen(focused ? ThemeColors::focusRing(palette, backdrop)
+                                 : ThemeColors::controlOutline(palette, backdrop),
+                         1));
     painter->setBrush(Qt::NoBrush);
     switch (shape) {
     case Shape::Box:
@@ -126,7 +136,7 @@ void ControlOutlineStyle::drawPrimitive(PrimitiveElement element, const QStyleOp
 {
     const bool outlined = element == PE_IndicatorCheckBox || element == PE_IndicatorRadioButton
         || element == PE_IndicatorItemViewItemCheck || element == PE_FrameLineEdit
-        || (element == PE_Frame && isTextField(widget));
+        || (element == PE_Frame && (isTextField(widget) || isPopUpList(widget)));
     if (!outlined || !option || !painter || !overFusion()) {
         QProxyStyle::drawPrimitive(element, option, painter, widget);
         return;
@@ -135,10 +145,11 @@ void ControlOutlineStyle::drawPrimitive(PrimitiveElement element, const QStyleOp
     case PE_IndicatorCheckBox:
     case PE_IndicatorRadioButton:
         QProxyStyle::drawPrimitive(element, option, painter, widget);
-        // Where the style shows the keyboard focus, its ring stays.
-        if (!drawingItemCheck_ && !showsKeyboardFocus(option))
+        // Fusion rings the indicator only for the keyboard focus.
+        if (!drawingItemCheck_)
             strokeOutline(painter, element == PE_IndicatorCheckBox ? Shape::Box : Shape::Circle,
-                          strokeInside(option->rect), option->palette, backdropFrom(widget, option->palette));
+                          strokeInside(option->rect), option->palette, backdropFrom(widget, option->palette),
+                          showsKeyboardFocus(option));
         break;
     case PE_IndicatorItemViewItemCheck: {
         drawingItemCheck_ = true;
@@ -152,14 +163,20 @@ void ControlOutlineStyle::drawPrimitive(PrimitiveElement element, const QStyleOp
     }
     case PE_FrameLineEdit:
         QProxyStyle::drawPrimitive(element, option, painter, widget);
-        if (!(option->state & State_HasFocus))
-            strokeOutline(painter, Shape::Field, strokeInside(option->rect), option->palette,
-                          backdropUnderField(widget, option->palette));
+        strokeOutline(painter, Shape::Field, strokeInside(option->rect), option->palette,
+                      backdropUnderField(widget, option->palette), option->state & State_HasFocus);
         break;
     default:
+        if (isPopUpList(widget)) {
+            // Its items lie on the base colour, and so may what it opens over.
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            strokeOutline(painter, Shape::Frame, strokeInside(option->rect), option->palette,
+                          option->palette.color(QPalette::Base));
+            break;
+        }
         if ((option->state & State_HasFocus) && isEditable(widget)) {
             // A focused text field shows the ring a focused line edit shows.
-            QProxyStyle::drawPrimitive(PE_FrameLineEdit, option, painter, widget);
+            drawPrimitive(PE_FrameLineEdit, option, painter, widget);
             break;
         }
         QProxyStyle::drawPrimitive(element, option, painter, widget);
@@ -173,20 +190,23 @@ void ControlOutlineStyle::drawComplexControl(ComplexControl control, const QStyl
                                              QPainter *painter, const QWidget *widget) const
 {
     QProxyStyle::drawComplexControl(control, option, painter, widget);
-    if (!option || !painter || (option->state & State_HasFocus) || !overFusion())
+    if (!option || !painter || !overFusion())
         return;
+    const bool hasFocus = option->state & State_HasFocus;
     if (control == CC_SpinBox) {
         // Fusion draws a number field one pixel inside its top and bottom.
         const auto *number = qstyleoption_cast<const QStyleOptionSpinBox *>(option);
         if (number && number->frame)
             strokeOutline(painter, Shape::Field, strokeInside(option->rect, 1), option->palette,
-                          backdropUnderField(widget, option->palette));
+                          backdropUnderField(widget, option->palette), hasFocus);
     } else if (control == CC_ComboBox) {
-        // An editable pop-up is framed as a field; the others are buttons.
+        // An editable pop-up is framed as a field and rings any focus; the
+        // others are buttons, which ring only the keyboard's.
         const auto *popUp = qstyleoption_cast<const QStyleOptionComboBox *>(option);
-        if (popUp && popUp->editable && popUp->frame)
+        if (popUp && popUp->frame)
             strokeOutline(painter, Shape::Field, strokeInside(option->rect), option->palette,
-                          backdropUnderField(widget, option->palette));
+                          backdropUnderField(widget, option->palette),
+                          popUp->editable ? hasFocus : showsKeyboardFocus(option));
     }
 }
 

@@ -4,15 +4,18 @@
 
 namespace quillon {
 
-// Fusion draws the outlines of fields and of check box and radio indicators
-// a little darker than the window colour: under a dark theme they vanish on
-// the base colour of rows and tables and nearly so on the window, and under
-// a light one they stand barely 2:1 apart from white. Over Fusion, this
-// style draws those outlines again, in the style's own place, in a colour
-// that stands out from what lies under the control
-// (ThemeColors::controlOutline); a focused control keeps the style's focus
-// ring, and framed text fields get the ring of a line edit. Over any other
-// style everything is the base style's.
+// Fusion draws the outlines of fields, pop-ups and check box and radio
+// indicators a little darker than the window colour: under a dark theme they
+// vanish on the base colour of rows and tables and nearly so on the window,
+// and under a light one they stand barely 2:1 apart from white. Its focus
+// ring, the highlight darkened, may stand nearer still to a dark backdrop.
+// Over Fusion, this style draws those outlines again, in the style's own
+// place, in a colour that stands out from what lies under the control
+// (ThemeColors::controlOutline), and where Fusion shows the focus, its ring
+// in the highlight's hue, standing further out still (ThemeColors::focusRing);
+// framed text fields get the ring of a line edit, and an open pop-up list an
+// outline against its items' base. Over any other style everything is the
+// base style's.
 class ControlOutlineStyle : public QProxyStyle
 {
     Q_OBJECT

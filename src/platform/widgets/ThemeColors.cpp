@@ -28,6 +28,8 @@ double contrastOfLuminances(double la, double lb)
 // Above the 3:1 asked of outlines, so that the softened edge pixels of a
 // round indicator stay above it too.
 constexpr double kOutlineContrast = 3.6;
+// A ring replaces the outline where it shows: it stands out further still.
+constexpr double kFocusRingContrast = 4.5;
 
 } // namespace
 
@@ -77,6 +79,34 @@ QColor ThemeColors::controlOutline(const QPalette &palette, const QColor &backgr
             high = amount;
     }
     return mixed(background, text, high);
+}
+
+QColor ThemeColors::focusRing(const QPalette &palette, const QColor &background)
+{
+    // As Fusion derives its focus ring from the highlight.
+    QColor ring = palette.color(QPalette::Highlight).darker(125);
+    if (ring.value() > 160)
+        ring.setHsl(ring.hslHue(), ring.hslSaturation(), 160);
+    const double lb = relativeLuminance(background);
+    const auto contrastWithBackground = [lb](const QColor &c) { return contrastOfLuminances(relativeLuminance(c), lb); };
+    if (contrastWithBackground(ring) >= kFocusRingContrast)
+        return ring;
+    // Away from the background: lighter on a dark one, darker on a light one.
+    const qreal hue = ring.hslHueF(), saturation = ring.hslSaturationF(), from = ring.lightnessF();
+    const qreal to = contrastWithBackground(Qt::white) >= contrastWithBackground(Qt::black) ? 1.0 : 0.0;
+    const auto at = [&](qreal amount) { return QColor::fromHslF(hue, saturation, from + (to - from) * amount); };
+    // At the far end it is white or black, the farthest any colour gets.
+    if (contrastWithBackground(at(1)) < kFocusRingContrast)
+        return at(1);
+    qreal low = 0, high = 1;
+    for (int i = 0; i < 12; ++i) {
+        const qreal amount = (low + high) / 2;
+        if (contrastWithBackground(at(amount)) < kFocusRingContrast)
+            low = amount;
+        else
+            high = amount;
+    }
+    return at(high);
 }
 
 } // namespace quillon

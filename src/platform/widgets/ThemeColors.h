@@ -29,6 +29,11 @@ public:
     // until the two stand more than 3:1 apart (the window text itself when
     // even that is nearer).
     static QColor controlOutline(const QPalette &palette, const QColor &background);
+    // The focus ring of a control drawn on `background`: the ring Fusion
+    // draws (the highlight, darkened), made lighter or darker in its own hue
+    // until it stands 4.5:1 from the background, further out than
+    // controlOutline().
+    static QColor focusRing(const QPalette &palette, const QColor &background);
 };
 
 } // namespace quillon
