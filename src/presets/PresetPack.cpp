@@ -1,5 +1,6 @@
 #include "presets/PresetPack.h"
 
+#include "platform/FileNameCodec.h"
 #include "platform/PathUtil.h"
 #include "presets/Preset.h"
 #include "presets/PresetPackWriter.h"
@@ -28,7 +29,7 @@ PresetPack::ExportResult PresetPack::exportPresets(const QString &packPath)
         return ExportResult::NotAPackName;
     QStringList files;
     for (const QUrl &url : PresetStore::presetFiles())
-        files.append(url.toLocalFile());
+        files.append(pathOfFileUrl(url));
     if (files.isEmpty())
         return ExportResult::NoPresets;
     return PresetPackWriter::writePack(files, packPath) ? ExportResult::Exported : ExportResult::WriteFailed;
@@ -42,7 +43,7 @@ PresetPack::ImportReport PresetPack::importPack(const QString &packPath, const P
         report.refusal = QStringLiteral("no scratch folder");
         return report;
     }
-    const QString folder = scratch.toLocalFile();
+    const QString folder = pathOfFileUrl(scratch);
     report.extracted = PresetPackReader::extractPresets(packPath, folder, nullptr, &report.refusal, limits);
     if (!report.extracted) {
         logError(QStringLiteral("Could not import Presets pack %1: %2").arg(packPath, report.refusal));
@@ -51,7 +52,8 @@ PresetPack::ImportReport PresetPack::importPack(const QString &packPath, const P
         const QList<QUrl> files = KVFileUtil::getUrlsForDirectory(
             scratch, QStringList{QString::fromLatin1(PresetStore::kExtension)}, false, true, false);
         for (const QUrl &url : files) {
-            const QString name = path::lastPathComponent(url.toLocalFile());
+            const QString source = pathOfFileUrl(url);
+            const QString name = path::lastPathComponent(source);
             const PresetPtr preset = Preset::initFromFile(url);
             if (!preset) {
                 report.notImported.append(name);
@@ -63,7 +65,7 @@ PresetPack::ImportReport PresetPack::importPack(const QString &packPath, const P
             }
             // A folder of that name is the user's, not a preset to replace.
             const QString destination = path::appendingPathComponent(presets, name);
-            if (KVFileUtil::folderExists(destination) || !KVFileUtil::copyFileOrFolder(url.toLocalFile(), destination)) {
+            if (KVFileUtil::folderExists(destination) || !KVFileUtil::copyFileOrFolder(source, destination)) {
                 logError(QStringLiteral("Could not copy preset %1 into %2").arg(name, presets));
                 report.notImported.append(name);
                 continue;

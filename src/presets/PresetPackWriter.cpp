@@ -1,16 +1,18 @@
 #include "presets/PresetPackWriter.h"
 
+#include "platform/FileNameCodec.h"
 #include "platform/PathUtil.h"
+#include "platform/ReadOnlyFile.h"
 #include "presets/ZipDeviceIo.h"
 #include "util/ErrorLog.h"
+#include "util/FileTree.h"
 
 #include <QDateTime>
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 
 #include <minizip/zip.h>
 
+#include <cerrno>
 #include <sys/stat.h>
 
 namespace quillon {
@@ -21,11 +23,11 @@ constexpr uLong kUtf8NameFlag = 1u << 11;
 constexpr int kVersionMadeByUnix = (3 << 8) | 20;
 constexpr qint64 kChunk = 64 * 1024;
 
-zip_fileinfo entryInfo(const QFileInfo &file)
+zip_fileinfo entryInfo(const struct stat &st)
 {
     zip_fileinfo info{};
     // ZIP dates are local times from 1980 on.
-    QDateTime modified = file.lastModified().toLocalTime();
+    QDateTime modified = QDateTime::fromSecsSinceEpoch(qint64(st.st_mtime)).toLocalTime();
     if (!modified.isValid() || modified.date().year() < 1980)
         modified = QDateTime(QDate(1980, 1, 1), QTime(0, 0));
     info.tmz_date.tm_year = uInt(modified.date().year());
@@ -34,27 +36,26 @@ zip_fileinfo entryInfo(const QFileInfo &file)
     info.tmz_date.tm_hour = uInt(modified.time().hour());
     info.tmz_date.tm_min = uInt(modified.time().minute());
     info.tmz_date.tm_sec = uInt(modified.time().second());
-
-    mode_t mode = 0644;
-    struct stat st;
-    if (::stat(QFile::encodeName(file.filePath()).constData(), &st) == 0)
-        mode = st.st_mode & 0777;
-    info.external_fa = uLong(S_IFREG | mode) << 16;
+    info.external_fa = uLong(S_IFREG | (st.st_mode & 0777)) << 16;
     return info;
 }
 
 bool addFile(zipFile zip, const QString &path)
 {
-    QFile source(path);
-    if (!source.open(QIODevice::ReadOnly)) {
-        logError(QStringLiteral("Unable to read %1 for a Presets pack: %2").arg(path, source.errorString()));
+    QFile source;
+    struct stat st;
+    if (!openRegularFileForReading(source, path) || ::fstat(source.handle(), &st) != 0) {
+        logError(QStringLiteral("Unable to read %1 for a Presets pack").arg(fileNameForDisplay(path)));
         return false;
     }
-    const QByteArray name = path::lastPathComponent(path).toUtf8();
-    const zip_fileinfo info = entryInfo(QFileInfo(path));
+    // The name's own bytes; flagged as UTF-8 only when they are.
+    const QString fileName = path::lastPathComponent(path);
+    const QByteArray name = fileNameEncode(fileName);
+    const uLong flags = fileNameHasEscapes(fileName) ? 0 : kUtf8NameFlag;
+    const zip_fileinfo info = entryInfo(st);
     if (zipOpenNewFileInZip4_64(zip, name.constData(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
                                 Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr,
-                                0, kVersionMadeByUnix, kUtf8NameFlag, 0)
+                                0, kVersionMadeByUnix, flags, 0)
         != ZIP_OK)
         return false;
     bool ok = true;
@@ -62,7 +63,8 @@ bool addFile(zipFile zip, const QString &path)
     while (ok) {
         const qint64 n = source.read(buffer.data(), kChunk);
         if (n < 0) {
-            logError(QStringLiteral("Unable to read %1 for a Presets pack: %2").arg(path, source.errorString()));
+            logError(QStringLiteral("Unable to read %1 for a Presets pack: %2")
+                         .arg(fileNameForDisplay(path), source.errorString()));
             ok = false;
         }
         if (n <= 0)
@@ -76,32 +78,44 @@ bool addFile(zipFile zip, const QString &path)
 
 bool PresetPackWriter::writePack(const QStringList &files, const QString &packPath)
 {
-    QSaveFile out(packPath);
-    if (!out.open(QIODevice::WriteOnly)) {
-        logError(QStringLiteral("Unable to write Presets pack %1: %2").arg(packPath, out.errorString()));
+    const QString shown = fileNameForDisplay(packPath);
+    if (!fileNameIsFaithful(packPath)) {
+        logError(QStringLiteral("Unable to write Presets pack %1: its name is not valid UTF-8").arg(shown));
         return false;
     }
-    zlib_filefunc64_def io = ZipDeviceIo::functions();
-    zipFile zip = zipOpen2_64(&out, APPEND_STATUS_CREATE, nullptr, &io);
-    if (!zip) {
-        out.cancelWriting();
-        return false;
-    }
-    bool ok = true;
     for (const QString &file : files) {
-        if (!(ok = addFile(zip, file)))
-            break;
+        if (!fileNameIsFaithful(file)) {
+            logError(QStringLiteral("Unable to read %1 for a Presets pack: its name is not valid UTF-8")
+                         .arg(fileNameForDisplay(file)));
+            return false;
+        }
     }
-    ok = zipClose(zip, nullptr) == ZIP_OK && ok;
-    if (!ok) {
-        out.cancelWriting();
-        return false;
-    }
-    if (!out.commit()) {
-        logError(QStringLiteral("Unable to write Presets pack %1: %2").arg(packPath, out.errorString()));
-        return false;
-    }
-    return true;
+    bool readFailed = false;
+    const int error = filetree::writeFileAtomicallyWith(packPath, [&](int fd) {
+        QFile out;
+        if (!out.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
+            return EIO;
+        zlib_filefunc64_def io = ZipDeviceIo::functions();
+        zipFile zip = zipOpen2_64(&out, APPEND_STATUS_CREATE, nullptr, &io);
+        if (!zip)
+            return EIO;
+        bool ok = true;
+        for (const QString &file : files) {
+            if (!(ok = addFile(zip, file))) {
+                readFailed = true;
+                break;
+            }
+        }
+        ok = zipClose(zip, nullptr) == ZIP_OK && ok;
+        if (!ok)
+            return EIO;
+        if (!out.flush())
+            return out.error() == QFileDevice::ResourceError ? ENOSPC : EIO;
+        return 0;
+    });
+    if (error && !readFailed)
+        logError(QStringLiteral("Unable to write Presets pack %1: %2").arg(shown, filetree::errorText(error)));
+    return error == 0;
 }
 
 } // namespace quillon

@@ -18,7 +18,7 @@ QString PresetStore::presetsDirectory()
 QList<QUrl> PresetStore::presetFiles()
 {
     const QList<QUrl> listed = KVFileUtil::getUrlsForDirectory(
-        QUrl::fromLocalFile(presetsDirectory()), QStringList{QString::fromLatin1(kExtension)}, false, true, false);
+        fileUrlForPath(presetsDirectory()), QStringList{QString::fromLatin1(kExtension)}, false, true, false);
     QList<QUrl> files;
     files.reserve(listed.size());
     for (const QUrl &url : listed) {
@@ -39,7 +39,7 @@ QStringList PresetStore::presetNames()
 
 QString PresetStore::presetName(const QUrl &file)
 {
-    return presetName(file.toLocalFile());
+    return presetName(pathOfFileUrl(file));
 }
 
 QString PresetStore::presetName(const QString &path)

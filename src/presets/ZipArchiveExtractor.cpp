@@ -1,6 +1,8 @@
 #include "presets/ZipArchiveExtractor.h"
 
+#include "platform/FileNameCodec.h"
 #include "platform/PathUtil.h"
+#include "platform/ReadOnlyFile.h"
 #include "presets/ZipDeviceIo.h"
 
 #include <QFile>
@@ -11,7 +13,9 @@
 #include <unicode/ucnv.h>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
 
@@ -101,7 +105,7 @@ bool makeFolders(const QString &root, const QString &relative, QString *error)
     const QStringList components = relative.split(u'/', Qt::SkipEmptyParts);
     for (const QString &component : components) {
         path = path::appendingPathComponent(path, component);
-        const QByteArray native = QFile::encodeName(path);
+        const QByteArray native = fileNameEncode(path);
         if (::mkdir(native.constData(), 0755) == 0)
             continue;
         struct stat st;
@@ -117,9 +121,15 @@ bool extractFile(unzFile zip, const RawEntry &raw, const QString &folder, qint64
     const QString name = raw.entry().name;
     if (const qsizetype slash = name.lastIndexOf(u'/'); slash > 0 && !makeFolders(folder, name.left(slash), error))
         return false;
-    QFile out(path::appendingPathComponent(folder, name));
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return fail(error, QStringLiteral("cannot write %1: %2").arg(name, out.errorString()));
+    const QByteArray native = fileNameEncode(path::appendingPathComponent(folder, name));
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    QFile out;
+    if (fd < 0 || !out.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        const int why = fd < 0 ? errno : EIO;
+        if (fd >= 0)
+            ::close(fd);
+        return fail(error, QStringLiteral("cannot write %1: %2").arg(name, qt_error_string(why)));
+    }
     if (unzOpenCurrentFile(zip) != UNZ_OK)
         return fail(error, QStringLiteral("cannot read %1").arg(name));
     QByteArray buffer(kChunk, Qt::Uninitialized);
@@ -217,9 +227,12 @@ bool ZipArchiveExtractor::extract(const QString &archivePath, const QString &fol
 {
     if (extracted)
         extracted->clear();
-    QFile file(archivePath);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(error, QStringLiteral("cannot open: %1").arg(file.errorString()));
+    if (!fileNameIsFaithful(archivePath) || !fileNameIsFaithful(folder))
+        return fail(error, QStringLiteral("its name is not valid UTF-8"));
+    QFile file;
+    errno = 0;
+    if (!openRegularFileForReading(file, archivePath))
+        return fail(error, QStringLiteral("cannot open: %1").arg(qt_error_string(errno ? errno : EINVAL)));
     zlib_filefunc64_def io = ZipDeviceIo::functions();
     const std::unique_ptr<void, UnzCloser> zip(unzOpen2_64(&file, &io));
     if (!zip)

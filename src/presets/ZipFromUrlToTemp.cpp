@@ -1,5 +1,6 @@
 #include "presets/ZipFromUrlToTemp.h"
 
+#include "platform/FileNameCodec.h"
 #include "platform/PathUtil.h"
 #include "presets/ContentDecoder.h"
 #include "presets/ProfileServer.h"
@@ -7,7 +8,6 @@
 #include "util/KVFileUtil.h"
 #include "util/KVStringUtil.h"
 
-#include <QFile>
 #include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -65,7 +65,7 @@ void ZipFromUrlToTemp::download()
     QString name = path::lastPathComponent(webUrl_.path());
     if (name.isEmpty() || name == u"/")
         name = QStringLiteral("download.zip");
-    zipFile_ = QUrl::fromLocalFile(path::appendingPathComponent(tempFolder_.toLocalFile(), name));
+    zipFile_ = fileUrlForPath(path::appendingPathComponent(pathOfFileUrl(tempFolder_), name));
     downloadFileFromUrl(webUrl_, zipFile_);
 }
 
@@ -74,7 +74,7 @@ void ZipFromUrlToTemp::downloadFileFromUrl(const QUrl &url, const QUrl &file)
     const QString scheme = url.scheme().toLower();
     discardOutput();
     if (url.isValid() && (scheme == u"https" || scheme == u"http") && file.isLocalFile()) {
-        output_ = ::open(QFile::encodeName(file.toLocalFile()).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
+        output_ = ::open(fileNameEncode(pathOfFileUrl(file)).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
                          0600);
     }
     if (output_ < 0) {
@@ -294,13 +294,13 @@ void ZipFromUrlToTemp::downloadDidFinish()
         return;
     }
 
-    const QString folder = path::appendingPathComponent(tempFolder_.toLocalFile(),
+    const QString folder = path::appendingPathComponent(pathOfFileUrl(tempFolder_),
                                                         KVStringUtil::randomAlphanumericStringWithLength(16));
     QString reason;
-    if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0) {
+    if (::mkdir(fileNameEncode(folder).constData(), 0700) != 0) {
         reason = QStringLiteral("cannot make the folder");
-    } else if (ZipArchiveExtractor::extract(zipFile_.toLocalFile(), folder, {}, nullptr, &reason, limits_)) {
-        report(true, QUrl::fromLocalFile(folder), {});
+    } else if (ZipArchiveExtractor::extract(pathOfFileUrl(zipFile_), folder, {}, nullptr, &reason, limits_)) {
+        report(true, fileUrlForPath(folder), {});
         return;
     }
     clearContents();
@@ -330,7 +330,7 @@ void ZipFromUrlToTemp::clearContents()
     discardOutput();
     if (tempFolder_.isEmpty())
         return;
-    if (KVFileUtil::folderExists(tempFolder_.toLocalFile()))
+    if (KVFileUtil::folderExists(pathOfFileUrl(tempFolder_)))
         KVFileUtil::removeDirectoryOrFile(tempFolder_);
 }
 

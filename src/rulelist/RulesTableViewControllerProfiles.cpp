@@ -3,6 +3,7 @@
 // into the row.
 #include "rulelist/RulesTableViewController.h"
 
+#include "platform/FileNameCodec.h"
 #include "presets/RuleProfile.h"
 #include "rulelist/RuleTableCellView.h"
 #include "rulelist/editors/ProfileRuleTableCellView.h"
@@ -121,7 +122,7 @@ QMenu *RulesTableViewController::browseProfilesRegExAppleScriptBtnClicked(QAbstr
         return nullptr;
     const ProfileKindInfo &info = ProfileKindInfo::of(*kind);
     QMenu *menu = KVMenuUtil::menuFromDirectory(
-        QUrl::fromLocalFile(KVFileUtil::docPathForResource(info.browseTree)), info.extension, true,
+        fileUrlForPath(KVFileUtil::docPathForResource(info.browseTree)), info.extension, true,
         [this](QAction *item) { loadProfileRegExAppleScript(item); }, this, row);
     return RuleTableCellView::popUpMenuForButton(menu, sender);
 }

@@ -298,7 +298,7 @@ int makePath(const QString &path)
     return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
 }
 
-int writeFileAtomically(const QString &path, const QByteArray &data)
+int writeFileAtomicallyWith(const QString &path, const std::function<int(int fd)> &write)
 {
     const QByteArray bytes = native(path);
     const qsizetype slash = bytes.lastIndexOf('/');
@@ -325,7 +325,7 @@ int writeFileAtomically(const QString &path, const QByteArray &data)
     if (!out.isValid())
         return EEXIST;
     // A file that is replaced keeps its permissions.
-    int error = writeAll(out.get(), data.constData(), data.size());
+    int error = write(out.get());
     if (!error && replacing && S_ISREG(existing.st_mode))
         error = setModeOfNewItem(out.get(), existing.st_mode & 07777);
     if (!error && ::fsync(out.get()) != 0)
@@ -338,6 +338,11 @@ int writeFileAtomically(const QString &path, const QByteArray &data)
     if (error)
         ::unlinkat(folder.get(), aside.constData(), 0);
     return error;
+}
+
+int writeFileAtomically(const QString &path, const QByteArray &data)
+{
+    return writeFileAtomicallyWith(path, [&data](int fd) { return writeAll(fd, data.constData(), data.size()); });
 }
 
 void setPerComponentWalkForTesting(bool perComponent)

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <sys/types.h>
 #include <vector>
 
@@ -60,6 +61,9 @@ int makePath(const QString &path);
 // link included, as a link) is replaced, and a file replaced keeps its
 // permissions. Returns 0 or an errno; on failure the name is untouched.
 int writeFileAtomically(const QString &path, const QByteArray &data);
+// The same with the content written by `write` to the new file's descriptor,
+// which answers 0 or an errno.
+int writeFileAtomicallyWith(const QString &path, const std::function<int(int fd)> &write);
 
 // True when something (a dangling link included) is at the path.
 bool entryExists(const QString &path);

@@ -1,6 +1,7 @@
 #include "util/KVBundle.h"
 
 #include "platform/PathUtil.h"
+#include "util/KVFileUtil.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -66,7 +67,7 @@ void KVBundle::setResourcesDirectory(const QString &path)
 QString KVBundle::resourcesDirectoryFor(const QString &programFolder)
 {
     const QString path = QDir::cleanPath(QDir(programFolder).filePath(QStringLiteral("../share/quillon")));
-    return QFileInfo(path).isDir() ? path : QString();
+    return KVFileUtil::folderExists(path) ? path : QString();
 }
 
 QString KVBundle::pathForDirectory(const QString &relativePath)
@@ -77,10 +78,9 @@ QString KVBundle::pathForDirectory(const QString &relativePath)
 QString KVBundle::pathForFile(const QString &name)
 {
     const QString candidate = path::appendingPathComponent(resourcesDirectory(), name);
-    const QFileInfo info(candidate);
-    if (!info.exists() || info.isDir())
-        return {};
-    return candidate;
+    // Resource files are Qt's own; anything else is reached by its bytes.
+    const bool file = candidate.startsWith(u':') ? QFileInfo(candidate).isFile() : KVFileUtil::fileExists(candidate);
+    return file ? candidate : QString();
 }
 
 } // namespace quillon

@@ -46,8 +46,9 @@ public:
     // staging folder beside the destination and the log says where.
     static bool copyFileOrFolder(const QString &source, const QString &destination);
 
-    // Writes the bytes in place of the file at the path (a QSaveFile): the
-    // old file stays as it was unless every byte was written.
+    // Writes the bytes in place of the file at the path (a new file put at
+    // its name once complete): the old file stays as it was unless every
+    // byte was written.
     static bool writeDataAtomically(const QString &path, const QByteArray &data);
 
     // Lists the folder: one level, hidden items skipped, in the folder's own

@@ -5,7 +5,11 @@
 
 #include "PresetsFixture.h"
 
+#include "platform/FileNameCodec.h"
 #include "platform/KeyedArchiver.h"
+#include "support/FileBytes.h"
+#include "support/RemoveTreeBytes.h"
+#include "util/KVBundle.h"
 #include "util/StagedPlacement.h"
 
 #include <QDateTime>
@@ -318,4 +322,72 @@ TEST_F(PresetPackTest, WriterLeavesAnExistingPackWhenAFileCannotBeRead)
     EXPECT_FALSE(PresetPackWriter::writePack({root.path() + "/missing.qup"}, pack()));
     EXPECT_EQ(readFile(pack()), "old pack");
     EXPECT_EQ(tree(root.path()).filter("p.qupack"), QStringList({"p.qupack"}));
+}
+
+// Folders and presets whose names are not UTF-8, each beside the valid twin
+// that shows alike: the pack is written, read and imported by their bytes,
+// and the twins are never read, written or replaced.
+TEST_F(PresetPackTest, ExportsAndImportsThroughNamesThatAreNotUtf8)
+{
+    const QByteArray base = fileNameEncode(root.path());
+    const QByteArray twin = "\xef\xbf\xbd";
+    for (const char *folder : {"dat\xfe", "out\xff", "new\xfd", "tmp\xfc"}) {
+        const QByteArray stray = base + '/' + folder;
+        for (const QByteArray &path : {stray, stray.chopped(1) + twin}) {
+            ASSERT_EQ(::mkdir(path.constData(), 0755), 0);
+            ASSERT_EQ(::mkdir((path + "/Presets").constData(), 0755), 0);
+        }
+        writeBytes(stray.chopped(1) + twin + "/Presets/t.qup", "twin's");
+    }
+    writeBytes(base + "/out" + twin + "/p.qupack", "twin's pack");
+    KVFileUtil::setTempDirectoryForTesting(fileNameDecode(base + "/tmp\xfc"));
+
+    struct Preset
+    {
+        QByteArray name;   // the file's name in "Presets"
+        QString rule;
+        bool utf8;         // the entry is flagged as UTF-8
+        QString imported;  // its name once imported (no flag: code page 437)
+    };
+    const Preset cases[] = {
+        {"a\xff.qup", "stray", false, QStringLiteral("a\u00a0.qup")},
+        {"a" + twin + ".qup", "twin", true, QStringLiteral("a\ufffd.qup")},
+        {"caf\xe9.qup", "latin", false, QStringLiteral("caf\u0398.qup")},
+    };
+    KVFileUtil::setDataDirectoryForTesting(fileNameDecode(base + "/dat\xfe"));
+    for (const Preset &p : cases)
+        writeBytes(base + "/dat\xfe/Presets/" + p.name, presetBytes(p.rule));
+    QStringList names;
+    for (const Preset &p : cases)
+        names << fileNameDecode(p.name.chopped(4));
+    EXPECT_EQ(sorted(PresetStore::presetNames()), sorted(names));
+
+    const QString packPath = fileNameDecode(base + "/out\xff/p.qupack");
+    ASSERT_EQ(PresetPack::exportPresets(packPath), PresetPack::ExportResult::Exported);
+    EXPECT_EQ(readBytes(base + "/out" + twin + "/p.qupack"), "twin's pack");
+    const QList<ZipEntryInfo> entries = readZip(packPath);
+    ASSERT_EQ(entries.size(), 3);
+    for (const Preset &p : cases) {
+        const auto entry = std::find_if(entries.begin(), entries.end(),
+                                        [&p](const ZipEntryInfo &e) { return e.rawName == p.name; });
+        ASSERT_NE(entry, entries.end()) << p.rule.toStdString();
+        EXPECT_EQ(bool(entry->flag & (1u << 11)), p.utf8) << p.rule.toStdString();
+        EXPECT_EQ(entry->data, readBytes(base + "/dat\xfe/Presets/" + p.name)) << p.rule.toStdString();
+    }
+
+    KVFileUtil::setDataDirectoryForTesting(fileNameDecode(base + "/new\xfd"));
+    const PresetPack::ImportReport report = PresetPack::importPack(packPath);
+    EXPECT_TRUE(report.extracted) << report.refusal.toStdString();
+    QStringList imported;
+    for (const Preset &p : cases) {
+        imported << p.imported;
+        EXPECT_EQ(ruleNameIn(fileNameDecode(base + "/new\xfd/Presets/") + p.imported), p.rule) << p.rule.toStdString();
+    }
+    EXPECT_EQ(sorted(report.imported), sorted(imported));
+    for (const char *folder : {"dat", "out", "new", "tmp"})
+        EXPECT_EQ(treeBytes(base + '/' + folder + twin), (QList<QByteArray>{"Presets", "Presets/t.qup"}) +
+                      (QByteArray(folder) == "out" ? QList<QByteArray>{"p.qupack"} : QList<QByteArray>{}))
+            << folder;
+    EXPECT_EQ(treeBytes(base + "/tmp\xfc/" + fileNameEncode(KVBundle::productId())), QList<QByteArray>{});
+    removeTreeContentsByBytes(root.path());
 }

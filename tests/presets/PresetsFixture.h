@@ -6,6 +6,7 @@
 // minizip, hostile ones included.
 
 #include "engine/RuleRegistry.h"
+#include "platform/FileNameCodec.h"
 #include "presets/Preset.h"
 #include "presets/PresetStore.h"
 #include "util/KVFileUtil.h"
@@ -94,6 +95,7 @@ inline void patchFile(const QString &path, const QByteArray &from, const QByteAr
 struct ZipEntryInfo
 {
     QString name;
+    QByteArray rawName;
     uLong flag = 0;
     uLong versionMadeBy = 0;
     quint32 unixMode = 0;
@@ -104,7 +106,7 @@ struct ZipEntryInfo
 inline QList<ZipEntryInfo> readZip(const QString &path)
 {
     QList<ZipEntryInfo> out;
-    unzFile zip = unzOpen64(QFile::encodeName(path).constData());
+    unzFile zip = unzOpen64(fileNameEncode(path).constData());
     if (!zip)
         return out;
     for (int rc = unzGoToFirstFile(zip); rc == UNZ_OK; rc = unzGoToNextFile(zip)) {
@@ -113,6 +115,7 @@ inline QList<ZipEntryInfo> readZip(const QString &path)
         unzGetCurrentFileInfo64(zip, &info, name, sizeof name - 1, nullptr, 0, nullptr, 0);
         ZipEntryInfo e;
         e.name = QString::fromUtf8(name);
+        e.rawName = name;
         e.flag = info.flag;
         e.versionMadeBy = info.version;
         e.unixMode = quint32(info.external_fa >> 16);

@@ -7,6 +7,9 @@
 #include "ProfileSetFixture.h"
 #include "support/Deflated.h"
 
+#include "platform/FileNameCodec.h"
+#include "support/FileBytes.h"
+#include "support/RemoveTreeBytes.h"
 #include "util/KVBundle.h"
 #include "util/LocalHttpServer.h"
 #include "util/TestCertificate.h"
@@ -678,4 +681,43 @@ TEST_F(ProfileSetDownloadTest, ARedirectIsJudgedByTheAddressBeingFetched)
         }
         EXPECT_EQ(scratchFolders(), QStringList()) << c.label;
     }
+}
+
+// A scratch folder and a data folder whose names are not UTF-8, each beside
+// the valid twin that shows alike: the set is saved, extracted and installed
+// by their bytes, and the twins stay as they were.
+TEST_F(ProfileSetDownloadTest, ASetIsFetchedAndInstalledThroughFoldersWhoseNamesAreNotUtf8)
+{
+    const QByteArray base = fileNameEncode(root.path());
+    const QByteArray twin = "\xef\xbf\xbd";
+    for (const QByteArray &folder : {QByteArray("/tmp\xfe"), QByteArray("/dat\xfe")}) {
+        ASSERT_EQ(::mkdir((base + folder).constData(), 0700), 0);
+        ASSERT_EQ(::mkdir((base + folder.chopped(1) + twin).constData(), 0700), 0);
+        writeBytes(base + folder.chopped(1) + twin + "/keep", "twin's");
+    }
+    KVFileUtil::setTempDirectoryForTesting(fileNameDecode(base + "/tmp\xfe"));
+    KVFileUtil::setDataDirectoryForTesting(fileNameDecode(base + "/dat\xfe"));
+
+    struct Installer : ZipFromUrlToTempDelegate
+    {
+        std::optional<ProfileSetInstaller::Outcome> outcome;
+        QString failure;
+        void didSuccessExtractZipToFolder(const QUrl &url, ZipFromUrlToTemp *downloader) override
+        {
+            outcome = ProfileSetInstaller::install(pathOfFileUrl(url), ProfileKind::RegEx, &failure);
+            downloader->clearContents();
+        }
+        void didFailWithError(const QString &message) override { failure = message; }
+    } installer;
+    LocalHttpServer server(200, profileSetBytes(3, "new profile"));
+    ZipFromUrlToTemp downloader{QUrl(server.url("/downloads/quillon/profiles/regex/qu_regex_profiles_3.zip"))};
+    downloader.setDelegate(&installer);
+    downloader.download();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return downloader.isFinished(); }, 30000));
+    EXPECT_EQ(installer.outcome, ProfileSetInstaller::Outcome::Installed) << installer.failure.toStdString();
+    EXPECT_EQ(readBytes(base + "/dat\xfe/Profiles/RegEx/Common/Renaming/Dates.qur"), "new profile");
+    EXPECT_EQ(treeBytes(base + "/tmp\xfe/" + fileNameEncode(KVBundle::productId())), QList<QByteArray>{});
+    for (const char *folder : {"/tmp", "/dat"})
+        EXPECT_EQ(treeBytes(base + folder + twin), QList<QByteArray>{"keep"}) << folder;
+    removeTreeContentsByBytes(root.path());
 }

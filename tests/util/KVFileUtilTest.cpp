@@ -7,6 +7,7 @@
 
 #include "LogCapture.h"
 #include "support/DataFolders.h"
+#include "support/FileBytes.h"
 #include "support/FolderOrder.h"
 #include "support/RemoveTreeBytes.h"
 #include "support/VfatMoves.h"
@@ -35,8 +36,11 @@
 
 using namespace quillon;
 using quillon::testing::inFolderOrder;
+using quillon::testing::readBytes;
 using quillon::testing::readFile;
 using quillon::testing::tree;
+using quillon::testing::treeBytes;
+using quillon::testing::writeBytes;
 using quillon::testing::writeFile;
 using quillon::testing::writeVersion;
 
@@ -69,50 +73,6 @@ TEST_F(FileUtilTest, TellsFilesFromFoldersByTheBytesOfTheirNames)
     EXPECT_EQ(::lstat((folder + "/d\xef\xbf\xbd").constData(), &st), 0);
     ::unlink((folder + "/a\xff").constData());
 }
-
-namespace {
-
-void writeBytes(const QByteArray &path, const QByteArray &content)
-{
-    const int fd = ::open(path.constData(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0644);
-    ASSERT_GE(fd, 0) << path.toStdString();
-    ASSERT_EQ(::write(fd, content.constData(), size_t(content.size())), content.size());
-    ::close(fd);
-}
-
-// The contents of the file at those bytes; "<none>" when nothing is there.
-QByteArray readBytes(const QByteArray &path)
-{
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return "<none>";
-    QByteArray out(4096, '\0');
-    const ssize_t n = ::read(fd, out.data(), size_t(out.size()));
-    ::close(fd);
-    out.truncate(n < 0 ? 0 : n);
-    return out;
-}
-
-// Every entry below the folder by its bytes, relative, sorted.
-QList<QByteArray> treeBytes(const QByteArray &folder, const QByteArray &prefix = {})
-{
-    QList<QByteArray> out;
-    if (DIR *dir = ::opendir(folder.constData())) {
-        while (const dirent *entry = ::readdir(dir)) {
-            const QByteArray name(entry->d_name);
-            if (name == "." || name == "..")
-                continue;
-            out.append(prefix + name);
-            if (entry->d_type == DT_DIR)
-                out.append(treeBytes(folder + '/' + name, prefix + name + '/'));
-        }
-        ::closedir(dir);
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
-} // namespace
 
 // Names that are not UTF-8 beside the valid names that show alike: each
 // copy holds exactly its own source's bytes, a folder's copy holds every

@@ -6,12 +6,11 @@
 
 #include <QDebug>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QThread>
 
 #include <algorithm>
 #include <climits>
+#include <sys/stat.h>
 
 #include <unistd.h>
 
@@ -43,7 +42,7 @@ QString MediaInfoHelperPool::defaultHelperPath()
         return QStringLiteral("quillon-mediainfo-helper");
     QByteArray folder(buffer, n);
     folder.truncate(folder.lastIndexOf('/') + 1);
-    return helperPathFor(QFile::decodeName(folder));
+    return helperPathFor(fileNameDecode(folder));
 }
 
 QString MediaInfoHelperPool::helperPathFor(const QString &programFolder)
@@ -52,8 +51,10 @@ QString MediaInfoHelperPool::helperPathFor(const QString &programFolder)
     const QString beside = folder.filePath(QStringLiteral("quillon-mediainfo-helper"));
     const QString installed = QDir::cleanPath(folder.filePath(QStringLiteral("../libexec/quillon/quillon-mediainfo-helper")));
     for (const QString &candidate : {beside, installed}) {
-        const QFileInfo info(candidate);
-        if (info.isFile() && info.isExecutable())
+        // By the path's bytes, as the program is started.
+        struct stat st;
+        const QByteArray native = fileNameEncode(candidate);
+        if (::stat(native.constData(), &st) == 0 && S_ISREG(st.st_mode) && ::access(native.constData(), X_OK) == 0)
             return candidate;
     }
     return beside;
@@ -164,7 +165,7 @@ MediaInfoHelperPool::Process MediaInfoHelperPool::acquire(const std::atomic<bool
         }
         if (running_ < capacity_) {
             ++running_;
-            const QByteArray program = QFile::encodeName(helperPath_);
+            const QByteArray program = fileNameEncode(helperPath_);
             const Limits limits = limits_;
             lock.unlock();
             Process process = MediaInfoHelperProcess::start(program, limits.cpuSeconds, limits.memoryMegabytes);

@@ -1,5 +1,6 @@
 #include "rulelist/editors/ProfileSetRefreshing.h"
 
+#include "platform/FileNameCodec.h"
 #include "presets/ProfileServer.h"
 #include "presets/ProfileSetInstaller.h"
 #include "presets/ZipFromUrlToTemp.h"
@@ -75,7 +76,7 @@ void ProfileSetRefreshing::downloaderFinished(ZipFromUrlToTemp *downloader)
 void ProfileSetRefreshing::didSuccessExtractZipToFolder(const QUrl &folder, ZipFromUrlToTemp *downloader)
 {
     QString failure;
-    const ProfileSetInstaller::Outcome outcome = ProfileSetInstaller::install(folder.toLocalFile(), kind_, &failure);
+    const ProfileSetInstaller::Outcome outcome = ProfileSetInstaller::install(pathOfFileUrl(folder), kind_, &failure);
     if (outcome == ProfileSetInstaller::Outcome::Failed)
         KVAlert::showError(ProfileSetInstaller::title(outcome, kind_), failure);
     else

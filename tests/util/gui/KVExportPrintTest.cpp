@@ -4,6 +4,7 @@
 #include "util/widgets/KVPrint.h"
 
 #include "ModalAnswer.h"
+#include "support/FileBytes.h"
 #include "support/RemoveTreeBytes.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,8 @@
 #include <zlib.h>
 
 using namespace quillon;
+using quillon::testing::readBytes;
+using quillon::testing::writeBytes;
 
 namespace {
 
@@ -145,27 +148,6 @@ TEST(ExportWriteTest, FailedWriteGivesAMessageAndKeepsTheOldFile)
     EXPECT_EQ(KVExport::allowedFileTypes(false), QStringList{"rtf"});
     EXPECT_EQ(KVExport::allowedFileTypes(true), QStringList({"rtf", "txt"}));
 }
-
-namespace {
-
-QByteArray readBytes(const QByteArray &path)
-{
-    QFile f;
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 || !f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
-        return "<none>";
-    return f.readAll();
-}
-
-void writeBytes(const QByteArray &path, const QByteArray &content)
-{
-    QFile f;
-    const int fd = ::open(path.constData(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0644);
-    ASSERT_TRUE(fd >= 0 && f.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
-    f.write(content);
-}
-
-} // namespace
 
 // A folder whose name is not UTF-8: the export reaches it by its bytes and
 // never writes into the valid folder that shows alike.
