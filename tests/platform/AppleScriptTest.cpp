@@ -930,33 +930,51 @@ class AppleScriptLongNeedleTest : public ::testing::TestWithParam<LongNeedleCase
 {
 };
 
+// CPU time of the run's thread by which its texts are made and folded, in
+// every mode, several times over: a limit or a cancel after it lands in a
+// search, not while the texts are being made or folded. Counted on the
+// thread's own clock, so a loaded machine does not bring it forward.
+constexpr std::chrono::milliseconds kPastTheFold{1000};
+
 TEST_P(AppleScriptLongNeedleTest, CpuTimeLimitStopsTheSearch)
 {
     const LongNeedleCase &c = GetParam();
     ScriptLimits limits = longNeedleLimits();
-    // Time enough to fold the texts first, where a mode folds them.
-    limits.maxCpuTime = std::chrono::milliseconds(300);
+    limits.maxCpuTime = kPastTheFold;
     const quillon::testing::HangGuard guard;
     const ScriptOutcome o = compileAndRun(longNeedleScript(c), limits);
     ASSERT_FALSE(o.succeeded) << c.name;
     EXPECT_EQ(o.failure.number, -1712) << c.name << ": " << qPrintable(o.failure.message);
-    EXPECT_TRUE(o.failure.message.contains(QLatin1String("0.3 seconds"))) << qPrintable(o.failure.message);
+    EXPECT_TRUE(o.failure.message.contains(QLatin1String("after 1 seconds"))) << qPrintable(o.failure.message);
 }
 
 TEST_P(AppleScriptLongNeedleTest, CancelStopsTheSearch)
 {
     const LongNeedleCase &c = GetParam();
     std::atomic<bool> cancel{false};
+    std::atomic<bool> done{false};
     ScriptLimits limits = longNeedleLimits();
     limits.maxCpuTime = std::chrono::minutes(1);
     limits.cancel = &cancel;
+    clockid_t runClock{};
+    ASSERT_EQ(pthread_getcpuclockid(pthread_self(), &runClock), 0);
     const quillon::testing::HangGuard guard;
-    // Late enough that the texts are made and folded, even on a loaded machine.
-    std::thread canceller([&cancel] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        cancel = true;
+    // Once the run's thread has used kPastTheFold, so the search is under way.
+    const std::int64_t started = threadCpuNs();
+    std::thread canceller([&] {
+        const std::int64_t due = started + std::chrono::nanoseconds(kPastTheFold).count();
+        while (!done) {
+            timespec ts{};
+            clock_gettime(runClock, &ts);
+            if (std::int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec >= due) {
+                cancel = true;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
     });
     const ScriptOutcome o = compileAndRun(longNeedleScript(c), limits);
+    done = true;
     canceller.join();
     ASSERT_FALSE(o.succeeded) << c.name;
     EXPECT_EQ(o.failure.number, -128) << c.name << ": " << qPrintable(o.failure.message);
