@@ -12,6 +12,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
+#include <fstream>
 #include <limits>
 #include <ctime>
 #include <memory>
@@ -122,6 +124,19 @@ std::int64_t threadCpuNs()
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return std::int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
+
+// VmRSS or VmHWM of /proc/self/status, in MB.
+double statusMB(const char *key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(key, 0) == 0)
+            return std::stod(line.substr(std::strlen(key))) / 1024.0;
+    return 0;
+}
+double residentMB() { return statusMB("VmRSS:"); }
+double peakResidentMB() { return statusMB("VmHWM:"); }
 
 // A pass over 64 items whose script runs about 2 s of CPU time per item
 // (under the limit of one run), or loops (range 0 is 1): how long such a
@@ -280,6 +295,50 @@ void BM_AppleScriptSkippedBodyPass(benchmark::State &state)
     previewPass(state, code);
 }
 
+// A rule of 200,000 lines (about 9 MB) inside an `if` that is skipped: all
+// its work is compiling. Range 0 runs it alone for one item, range 1 in a
+// pass over 8 items (compiled once), range 2 alone with no memory bound and
+// a CPU limit of 0.25 s, which stops it. Run one at a time: the peak counts from the start
+// of the iteration, the text already made.
+void BM_AppleScriptLongRule(benchmark::State &state)
+{
+    QString code = QStringLiteral("if fileIndex < 0 then\n");
+    for (int i = 0; i < 200000; ++i)
+        code += QStringLiteral("set ruleResult to ruleResult & \"-%1\" & 1\n").arg(i);
+    code += QStringLiteral("end if\n");
+    FileList files = listing(8);
+    auto rule = std::make_shared<RenamingRuleAppleScript>();
+    rule->setAppleScriptCode(code);
+    const RuleList rules{rule};
+    const bool inPass = state.range(0) == 1;
+    if (state.range(0) == 2) {
+        applescript::ScriptLimits limits;
+        limits.maxMemoryBytes = std::numeric_limits<std::int64_t>::max() / 2;
+        limits.maxCpuTime = std::chrono::milliseconds(250);
+        rule->setScriptLimits(limits);
+    }
+    double peakMB = 0, cpuS = 0;
+    for (auto _ : state) {
+        const double before = residentMB();
+        if (std::ofstream clear("/proc/self/clear_refs"); clear)
+            clear << "5";
+        const std::int64_t started = threadCpuNs();
+        if (inPass)
+            benchmark::DoNotOptimize(PreviewPass::run(files, rules, QStringLiteral("-")));
+        else
+            benchmark::DoNotOptimize(rule->applyRuleWithString(files.first()->resourceLastComponent(), *files.first(), files));
+        cpuS = double(threadCpuNs() - started) / 1e9;
+        peakMB = peakResidentMB() - before;
+    }
+    state.counters["peakMB"] = peakMB;
+    state.counters["callerCpuS"] = cpuS;
+    const QString outcome = rule->lastErrorStatus() == 1
+                                ? rule->lastErrorString().section(QLatin1Char('\n'), 2, 2).trimmed()
+                                : QStringLiteral("ran");
+    state.SetLabel(std::string(inPass ? "pass of 8 items" : "alone") + ", " + std::to_string(code.size() >> 10)
+                   + "K units: " + outcome.toStdString());
+}
+
 // `offset of` a needle that nearly matches everywhere: a search whose work
 // is far beyond what it is charged, in a script of a few steps.
 QString nearMissSearch(int needle, int hay)
@@ -318,5 +377,6 @@ BENCHMARK(BM_AppleScriptPreviewPassDelimiters)->Apply([](auto *b) { bench::threa
 BENCHMARK(BM_AppleScriptSkippedBodyPass)->Apply([](auto *b) { bench::threadVariants(b, {20000}); })->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_AppleScriptLongSearchRuns)->Apply([](auto *b) { bench::threadVariants(b, {32}); })->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_AppleScriptTwoStepPass)->Apply([](auto *b) { bench::threadVariants(b, {20000}); })->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_AppleScriptLongRule)->DenseRange(0, 2)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_AppleScriptEndlessLoopOneItem)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AppleScriptLongSplit)->Unit(benchmark::kMillisecond);

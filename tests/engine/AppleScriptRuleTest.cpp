@@ -13,7 +13,9 @@
 #include <atomic>
 #include <chrono>
 #include <ctime>
+#include <fstream>
 #include <limits>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -326,6 +328,57 @@ TEST(AppleScriptRule, PassCancelStopsARunningScript)
     PreviewPass::run(files, {rule}, u"-"_qs);
     EXPECT_EQ(files[1]->lastRuleResults().last(), u"x-b.txt"_qs);
     EXPECT_EQ(rule->lastErrorStatus(), 0);
+}
+
+// Peak resident size since the last reset, in MB; resetting sets it to the current size.
+double peakResidentMB(bool reset = false)
+{
+    if (reset) {
+        if (std::ofstream clear("/proc/self/clear_refs"); clear)
+            clear << "5";
+    }
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
+// A rule of 200,000 lines (about 9 MB) inside an `if` that is skipped: the
+// pass's one compile answers to the memory budget, and to a cancel stored
+// before the pass, instead of taking hundreds of MB.
+TEST(AppleScriptRule, PassCompilesALongRuleWithinItsBudgets)
+{
+    QString code = QStringLiteral("if fileIndex < 0 then\n");
+    for (int i = 0; i < 200000; ++i)
+        code += QStringLiteral("set ruleResult to ruleResult & \"-%1\" & 1\n").arg(i);
+    code += QStringLiteral("end if\n");
+    TempTree tree;
+    FileList files{File::fromPath(tree.file(u"a.txt"_qs), false), File::fromPath(tree.file(u"b.txt"_qs), false)};
+    const HangGuard guard;
+
+    auto rule = std::make_shared<RenamingRuleAppleScript>();
+    rule->setAppleScriptCode(code);
+    double before = peakResidentMB(true);
+    PreviewPass::run(files, {rule}, u"-"_qs);
+    // The pass holds the code twice more (the body, the compiled text).
+    EXPECT_LT(peakResidentMB() - before, 128);
+    EXPECT_EQ(files[1]->lastRuleResults().last(), u"b.txt"_qs);
+    EXPECT_EQ(rule->lastErrorStatus(), 1);
+    EXPECT_TRUE(rule->lastErrorString().contains(u"more than 64 MB"_qs)) << qPrintable(rule->lastErrorString());
+
+    auto unbounded = std::make_shared<RenamingRuleAppleScript>();
+    applescript::ScriptLimits limits;
+    limits.maxMemoryBytes = std::numeric_limits<std::int64_t>::max() / 2;
+    limits.maxCpuTime = limits.maxSharedCpuTime = std::chrono::hours(1);
+    unbounded->setScriptLimits(limits);
+    unbounded->setAppleScriptCode(code);
+    const std::atomic<bool> cancel{true};
+    before = peakResidentMB(true);
+    PreviewPass::run(files, {unbounded}, u"-"_qs, &cancel);
+    EXPECT_LT(peakResidentMB() - before, 64);
+    EXPECT_EQ(unbounded->lastErrorStatus(), -1);
 }
 
 // A script that runs long on every item: once the runs of a pass have used

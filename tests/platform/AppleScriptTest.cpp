@@ -785,6 +785,112 @@ TEST(AppleScriptTest, SharedTimeOnFreshThreadsIsTheirOwn)
     EXPECT_LE(shared.load(), used.load()) << "used " << used.load();
 }
 
+void sleepOnce(int)
+{
+    const timespec pause{0, 700000000};
+    nanosleep(&pause, nullptr);
+}
+
+// A run alone counts its own thread's CPU time, not the time since it
+// started: held off the processor for 700 ms while it compiles (a timer on
+// the thread's CPU clock whose signal handler sleeps), a run that uses far
+// less than its 500 ms finishes.
+TEST(AppleScriptTest, RunAloneCountsItsThreadsCpuTimeNotTheWallClock)
+{
+    QString source = QStringLiteral("if false then\n");
+    for (int i = 0; i < 4000; ++i)
+        source += QStringLiteral("set s to s & \"line %1\" & (count s)\n").arg(i);
+    source += QStringLiteral("end if\nrepeat 10000 times\nend repeat\nreturn 1");
+
+    struct sigaction action{}, saved{};
+    action.sa_handler = sleepOnce;
+    sigemptyset(&action.sa_mask);
+    ASSERT_EQ(sigaction(SIGUSR2, &action, &saved), 0);
+    sigevent event{};
+    event.sigev_notify = SIGEV_THREAD_ID;
+    event.sigev_signo = SIGUSR2;
+    event._sigev_un._tid = gettid();
+    timer_t timer{};
+    ASSERT_EQ(timer_create(CLOCK_THREAD_CPUTIME_ID, &event, &timer), 0);
+    ScriptLimits limits;
+    limits.maxCpuTime = std::chrono::milliseconds(500);
+    const itimerspec soon{{0, 0}, {0, 1000000}};   // after 1 ms of this thread's CPU time
+    timer_settime(timer, 0, &soon, nullptr);
+    const std::int64_t started = threadCpuNs();
+    const ScriptOutcome o = compileAndRun(source, limits);
+    const std::int64_t used = threadCpuNs() - started;
+    timer_delete(timer);
+    sigaction(SIGUSR2, &saved, nullptr);
+    ASSERT_LT(used, 500000000) << "the run itself used its whole budget";
+    EXPECT_TRUE(o.succeeded) << qPrintable(o.failure.message) << ", used " << used / 1000000 << " ms";
+}
+
+// 200,000 lines (about 9 MB) inside an `if` that is skipped: compiling is all
+// the work, and it answers to the run's limits as running does.
+const QString &longSkippedScript()
+{
+    static const QString source = [] {
+        QString s = QStringLiteral("if false then\n");
+        for (int i = 0; i < 200000; ++i)
+            s += QStringLiteral("set r to r & \"-%1\" & 1\n").arg(i);
+        return s + QStringLiteral("end if\nreturn 1");
+    }();
+    return source;
+}
+
+struct CompileLimitCase
+{
+    const char *name;
+    int number;
+    const char *message;   // a part of the failure's message
+};
+
+void PrintTo(const CompileLimitCase &c, std::ostream *os) { *os << c.name; }
+
+class AppleScriptCompileLimitTest : public ::testing::TestWithParam<CompileLimitCase>
+{
+};
+
+TEST_P(AppleScriptCompileLimitTest, StopsTheCompile)
+{
+    const CompileLimitCase &c = GetParam();
+    const QString &source = longSkippedScript();
+    std::atomic<bool> cancel{false};
+    std::atomic<std::int64_t> shared{0};
+    ScriptLimits limits;
+    const std::string name = c.name;
+    if (name != "memory") {
+        limits.maxMemoryBytes = std::numeric_limits<std::int64_t>::max() / 2;
+        limits.maxCpuTime = std::chrono::minutes(1);
+    }
+    if (name == "cpu time")
+        limits.maxCpuTime = std::chrono::milliseconds(200);
+    if (name == "cancel") {
+        cancel = true;
+        limits.cancel = &cancel;
+    }
+    if (name == "shared cpu time") {
+        limits.sharedCpuNs = &shared;
+        shared = std::int64_t(limits.maxSharedCpuTime.count()) * 1000000;
+    }
+    const quillon::testing::HangGuard guard;
+    const long before = peakResidentKb();
+    const ScriptOutcome o = compileAndRun(source, limits);
+    ASSERT_FALSE(o.succeeded) << c.name;
+    EXPECT_EQ(o.failure.number, c.number) << qPrintable(o.failure.message);
+    EXPECT_TRUE(o.failure.message.contains(QLatin1String(c.message))) << qPrintable(o.failure.message);
+    EXPECT_GT(o.failure.rangeStart, 0);
+    EXPECT_LT(o.failure.rangeStart, source.size());
+    // Compiled in full, the text takes several hundred MB.
+    EXPECT_LT(peakResidentKb() - before, 96 * 1024) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, AppleScriptCompileLimitTest, ::testing::Values(
+    CompileLimitCase{"memory", -108, "more than 64 MB of memory"},
+    CompileLimitCase{"cpu time", -1712, "after 0.2 seconds of running"},
+    CompileLimitCase{"cancel", -128, "its run was cancelled"},
+    CompileLimitCase{"shared cpu time", -1712, "used 3 seconds together"}));
+
 // A compare under `ignoring` folds both texts first; the folded copies are
 // charged before they are made, so the run fails instead of holding them.
 TEST(AppleScriptTest, FoldedCopiesAreChargedBeforeTheyAreBuilt)
@@ -852,33 +958,51 @@ class AppleScriptLongNeedleTest : public ::testing::TestWithParam<LongNeedleCase
 {
 };
 
+// CPU time of the run's thread by which its texts are made and folded, in
+// every mode, several times over: a limit or a cancel after it lands in a
+// search, not while the texts are being made or folded. Counted on the
+// thread's own clock, so a loaded machine does not bring it forward.
+constexpr std::chrono::milliseconds kPastTheFold{1000};
+
 TEST_P(AppleScriptLongNeedleTest, CpuTimeLimitStopsTheSearch)
 {
     const LongNeedleCase &c = GetParam();
     ScriptLimits limits = longNeedleLimits();
-    // Time enough to fold the texts first, where a mode folds them.
-    limits.maxCpuTime = std::chrono::milliseconds(300);
+    limits.maxCpuTime = kPastTheFold;
     const quillon::testing::HangGuard guard;
     const ScriptOutcome o = compileAndRun(longNeedleScript(c), limits);
     ASSERT_FALSE(o.succeeded) << c.name;
     EXPECT_EQ(o.failure.number, -1712) << c.name << ": " << qPrintable(o.failure.message);
-    EXPECT_TRUE(o.failure.message.contains(QLatin1String("0.3 seconds"))) << qPrintable(o.failure.message);
+    EXPECT_TRUE(o.failure.message.contains(QLatin1String("after 1 seconds"))) << qPrintable(o.failure.message);
 }
 
 TEST_P(AppleScriptLongNeedleTest, CancelStopsTheSearch)
 {
     const LongNeedleCase &c = GetParam();
     std::atomic<bool> cancel{false};
+    std::atomic<bool> done{false};
     ScriptLimits limits = longNeedleLimits();
     limits.maxCpuTime = std::chrono::minutes(1);
     limits.cancel = &cancel;
+    clockid_t runClock{};
+    ASSERT_EQ(pthread_getcpuclockid(pthread_self(), &runClock), 0);
     const quillon::testing::HangGuard guard;
-    // Late enough that the texts are made and folded, even on a loaded machine.
-    std::thread canceller([&cancel] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        cancel = true;
+    // Once the run's thread has used kPastTheFold, so the search is under way.
+    const std::int64_t started = threadCpuNs();
+    std::thread canceller([&] {
+        const std::int64_t due = started + std::chrono::nanoseconds(kPastTheFold).count();
+        while (!done) {
+            timespec ts{};
+            clock_gettime(runClock, &ts);
+            if (std::int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec >= due) {
+                cancel = true;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
     });
     const ScriptOutcome o = compileAndRun(longNeedleScript(c), limits);
+    done = true;
     canceller.join();
     ASSERT_FALSE(o.succeeded) << c.name;
     EXPECT_EQ(o.failure.number, -128) << c.name << ": " << qPrintable(o.failure.message);

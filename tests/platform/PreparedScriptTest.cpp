@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <limits>
 
 using namespace quillon::applescript;
@@ -104,6 +105,49 @@ TEST(PreparedScript, BudgetFailuresPointIntoTheWholeText)
         ASSERT_FALSE(whole.succeeded) << steps;
         EXPECT_EQ(describe(prepared.run(h, limits)), describe(whole)) << steps;
     }
+}
+
+// `lines` lines inside an `if` that is skipped: compiling is all the work.
+QString skippedBody(int lines)
+{
+    QString body = QStringLiteral("if false then\n");
+    for (int i = 0; i < lines; ++i)
+        body += QStringLiteral("set r to r & \"-%1\" & 1\n").arg(i);
+    return body + QStringLiteral("end if") + kTrailer;
+}
+
+// A body too large to compile within the memory budget stops where the whole
+// text stops, and the prepared script gives each header that failure
+// without compiling again.
+TEST(PreparedScript, MemoryStopOfTheCompileIsTheWholeTextsStop)
+{
+    const QString body = skippedBody(200000);
+    const PreparedScript prepared(header(QString(), 1, false), body);
+    EXPECT_TRUE(prepared.compiledOnce());
+    for (int k : {0, 1, 5}) {
+        const ScriptHeader h = header(value(k), 3, true);
+        const ScriptOutcome whole = compileAndRun(h.text() + body);
+        ASSERT_FALSE(whole.succeeded) << k;
+        EXPECT_EQ(whole.failure.number, -108) << qPrintable(whole.failure.message);
+        EXPECT_EQ(describe(prepared.run(h)), describe(whole)) << k;
+    }
+}
+
+// A compile stopped by a cancel (or the clock) says nothing of the text:
+// each run then compiles its own.
+TEST(PreparedScript, CancelledCompileLeavesEachRunItsOwn)
+{
+    const QString body = skippedBody(20000);
+    const std::atomic<bool> cancel{true};
+    ScriptLimits limits;
+    limits.cancel = &cancel;
+    const PreparedScript prepared(header(QString(), 1, false), body, limits);
+    EXPECT_FALSE(prepared.compiledOnce());
+    const ScriptHeader h = header(value(1), 3, true);
+    const ScriptOutcome o = prepared.run(h);
+    ASSERT_TRUE(o.succeeded) << qPrintable(describe(o));
+    EXPECT_EQ(describe(o), describe(compileAndRun(h.text() + body)));
+    EXPECT_EQ(prepared.run(h, limits).failure.number, -128);
 }
 
 // A header of another shape than the sample's still gives the whole text's outcome.

@@ -97,9 +97,10 @@ void RenamingRuleAppleScript::prepareForPass(const FileList &)
     passLimitOutcome_.failure = passLimitFailure();
     passLimitDescription_ = passLimitOutcome_.failure.description();
     // Every item's text is its header and the same code: compiled once, and
-    // the compiling counts as the pass's time.
+    // the compiling counts as the pass's time and answers to its cancel.
     applescript::ScriptLimits limits = limits_;
     limits.sharedCpuNs = &passCpuNs_;
+    limits.cancel = passCancelFlag();
     const FilePtr sample = File::fromPath(QStringLiteral("/"), false);
     prepared_ = std::make_unique<applescript::PreparedScript>(header(QString(), *sample, {}),
                                                               appleScriptCode() + kTrailer, limits);

@@ -78,8 +78,8 @@ ScriptOutcome syntaxFailure(const SyntaxError &syntax)
 
 void addCompileTime(const ScriptLimits &limits, const RunStart &start)
 {
-    if (limits.sharedCpuNs && start.threadCpuNs)
-        limits.sharedCpuNs->fetch_add(threadCpuNs() - *start.threadCpuNs, std::memory_order_relaxed);
+    if (limits.sharedCpuNs)
+        limits.sharedCpuNs->fetch_add(threadCpuNs() - start.threadCpuNs, std::memory_order_relaxed);
 }
 
 ScriptOutcome runProgram(const Program &program, const ScriptLimits &limits, const RunStart &start,
@@ -115,10 +115,11 @@ ScriptOutcome runProgram(const Program &program, const ScriptLimits &limits, con
 
 ScriptOutcome compileAndRun(const QString &source, const ScriptLimits &limits)
 {
-    const RunStart start = RunStart::now(limits);
+    const RunStart start = RunStart::now();
     Program program;
     SyntaxError syntax;
-    if (!parseProgram(source, program, syntax)) {
+    CompileBudget budget(limits, start.threadCpuNs);
+    if (!parseProgram(source, program, syntax, budget)) {
         addCompileTime(limits, start);
         return syntaxFailure(syntax);
     }

@@ -29,9 +29,11 @@ struct ScriptLimits
 {
     std::int64_t maxSteps = 200000;            // statements and loop turns
     int maxCallDepth = 150;                    // nested handler calls
-    std::int64_t maxMemoryBytes = 64ll << 20;  // text and list storage made by the run
-    // CPU time of the running thread, so that a script whose steps are each
-    // costly still ends.
+    // Text and list storage made by the run; what compiling its text makes
+    // is held to the same bound on its own.
+    std::int64_t maxMemoryBytes = 64ll << 20;
+    // CPU time of the running thread from the run's start, compiling
+    // included, so that a script whose steps are each costly still ends.
     std::chrono::milliseconds maxCpuTime{3000};
     // CPU time that this run shares with other runs, on any thread (the runs
     // of one preview pass): each run adds what it uses to `*sharedCpuNs`, and
@@ -75,7 +77,8 @@ struct ScriptOutcome
 };
 
 // Parses the whole source, then runs it with a fresh state. A syntax error
-// anywhere fails the run before any statement executes.
+// anywhere fails the run before any statement executes. Compiling answers
+// to the limits as running does: a long text is stopped with a run's error.
 ScriptOutcome compileAndRun(const QString &source, const ScriptLimits &limits = {});
 
 } // namespace quillon::applescript

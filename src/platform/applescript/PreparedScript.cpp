@@ -76,16 +76,25 @@ struct PreparedScript::Compiled
 PreparedScript::PreparedScript(const ScriptHeader &sample, const QString &body, const ScriptLimits &limits)
     : body_(body)
 {
-    const RunStart start = RunStart::now(limits);
+    const RunStart start = RunStart::now();
     auto compiled = std::make_unique<Compiled>();
     compiled->sample = sample;
     compiled->source = sample.text() + body;
-    compiled->compiles = parseProgram(compiled->source, compiled->program, compiled->syntax);
+    CompileBudget budget(limits, start.threadCpuNs);
+    {
+        // What a compile that failed part-way built goes at once.
+        Program program;
+        compiled->compiles = parseProgram(compiled->source, program, compiled->syntax, budget);
+        if (compiled->compiles)
+            compiled->program = std::move(program);
+    }
     // Used only when the header compiled to one `set` of its variable per
     // line, and a syntax error lies in the body: what any header of the
-    // same shape gives, at the same place in the body.
+    // same shape gives, at the same place in the body. So does the memory
+    // budget, which charges by tokens and nodes; a stop by the clock or a
+    // cancel leaves each run to compile its own text.
     bool usable = compiled->compiles ? compiled->program.top.size() >= sample.lines().size()
-                                     : compiled->syntax.pos >= sample.size();
+                                     : compiled->syntax.pos >= sample.size() && !compiled->syntax.byClock;
     if (compiled->compiles) {
         qsizetype lineStart = 0;
         for (size_t k = 0; usable && k < sample.lines().size(); ++k) {
@@ -115,7 +124,7 @@ ScriptOutcome PreparedScript::run(const ScriptHeader &header, const ScriptLimits
         source += body_;
         return compileAndRun(source, limits);
     }
-    const RunStart start = RunStart::now(limits);
+    const RunStart start = RunStart::now();
     const HeaderPositions positions(compiled_->sample, header);
     if (!compiled_->compiles) {
         ScriptOutcome outcome = syntaxFailure(compiled_->syntax);

@@ -15,7 +15,8 @@ class PreparedScript
 {
 public:
     // `sample` gives the header's variables and the kinds of their values.
-    // The time compiling takes is added to the shared total of `limits`.
+    // Compiling answers to `limits` as a run's does, and its time is added
+    // to their shared total.
     PreparedScript(const ScriptHeader &sample, const QString &body, const ScriptLimits &limits = {});
     ~PreparedScript();
     PreparedScript(const PreparedScript &) = delete;

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
 #include <limits>
 #include <unordered_set>
 
@@ -29,9 +28,6 @@ constexpr int errParameters = -1721;
 constexpr int errCantSet = -10006;
 constexpr int errNotSupported = -10004;
 constexpr int errStackOverflow = -2706;
-constexpr int errTooManySteps = -1712;
-constexpr int errOutOfMemory = -108;
-constexpr int errCancelled = -128;
 
 QString unitName(Unit u, bool plural)
 {
@@ -65,12 +61,8 @@ QString shortForm(const Value &v)
 } // namespace
 
 Interpreter::Interpreter(const Program &program, const ScriptLimits &limits, const RunStart &start)
-    : program_(program), limits_(limits), startNs_(start.monotonicNs), cpuStartNs_(start.threadCpuNs)
+    : program_(program), limits_(limits), cpuStartNs_(start.threadCpuNs), sharedFromNs_(start.threadCpuNs)
 {
-    if (limits_.sharedCpuNs && !cpuStartNs_)
-        cpuStartNs_ = threadCpuNs();
-    if (cpuStartNs_)
-        sharedFromNs_ = *cpuStartNs_;
     nextCheck_ = std::min(kWorkPerCheck, limits_.maxSteps);
     tids_ = Value::makeList({Value::makeText(QString())});
 }
@@ -116,62 +108,21 @@ void Interpreter::overSteps(int pos, int len) const
           pos, len);
 }
 
-namespace {
-
-std::int64_t clockNs(clockid_t clock)
-{
-    timespec ts{};
-    clock_gettime(clock, &ts);
-    return std::int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
-
-} // namespace
-
-std::int64_t threadCpuNs()
-{
-    return clockNs(CLOCK_THREAD_CPUTIME_ID);
-}
-
-std::int64_t monotonicNs()
-{
-    return clockNs(CLOCK_MONOTONIC);
-}
-
-RunStart RunStart::now(const ScriptLimits &limits)
-{
-    RunStart start;
-    start.monotonicNs = applescript::monotonicNs();
-    if (limits.sharedCpuNs)
-        start.threadCpuNs = applescript::threadCpuNs();
-    return start;
-}
-
-// A run alone never reads the thread's CPU clock at its start: its first
-// check counts all the time since the start as the thread's own, which never
-// understates the CPU time the run has used. A run that shares its time adds
-// only what the thread's clock shows, from the start (compiling included) to
-// its end, whether or not it reaches a check.
+// The run's CPU time counts from its start, compiling included, on its own
+// thread's clock: time the thread spends waiting for the processor is not
+// the run's. A run that shares its time adds what the same clock shows.
 void Interpreter::checkBudgets(int pos, int len)
 {
     if (steps_ > limits_.maxSteps)
         overSteps(pos, len);
     nextCheck_ = steps_ + std::min(kWorkPerCheck, limits_.maxSteps - steps_);
     if (limits_.cancel && limits_.cancel->load(std::memory_order_relaxed))
-        fatal(errCancelled, QStringLiteral("The script was stopped: its run was cancelled."), pos, len);
+        fatal(errCancelled, cancelledMessage(), pos, len);
     const std::int64_t now = threadCpuNs();
-    if (!cpuStartNs_)
-        cpuStartNs_ = now - (monotonicNs() - startNs_);
     if (limits_.sharedCpuNs && addSharedCpu(now))
-        fatal(errTooManySteps,
-              QStringLiteral("The script was stopped: the runs that share its CPU time used %1 seconds together.")
-                  .arg(QString::number(double(limits_.maxSharedCpuTime.count()) / 1000.0)),
-              pos, len);
-    const std::int64_t limitNs = std::int64_t(limits_.maxCpuTime.count()) * 1000000;
-    if (now - *cpuStartNs_ > limitNs)
-        fatal(errTooManySteps,
-              QStringLiteral("The script was stopped after %1 seconds of running; it may loop forever.")
-                  .arg(QString::number(double(limits_.maxCpuTime.count()) / 1000.0)),
-              pos, len);
+        fatal(errTooManySteps, sharedCpuTimeMessage(limits_), pos, len);
+    if (now - cpuStartNs_ > std::int64_t(limits_.maxCpuTime.count()) * 1000000)
+        fatal(errTooManySteps, cpuTimeMessage(limits_), pos, len);
 }
 
 bool Interpreter::addSharedCpu(std::int64_t now)
@@ -213,10 +164,7 @@ void Interpreter::charge(std::int64_t bytes, int pos, int len)
 {
     spend(bytes >> 6, pos, len);
     if (bytes > limits_.maxMemoryBytes - memory_)
-        fatal(errOutOfMemory,
-              QStringLiteral("The script was stopped: it used more than %1 MB of memory.")
-                  .arg(limits_.maxMemoryBytes >> 20),
-              pos, len);
+        fatal(errOutOfMemory, memoryMessage(limits_), pos, len);
     memory_ += bytes;
 }
 

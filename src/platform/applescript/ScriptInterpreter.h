@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/applescript/AppleScript.h"
+#include "platform/applescript/ScriptBudget.h"
 #include "platform/applescript/ScriptAst.h"
 #include "platform/applescript/ScriptParser.h"
 #include "platform/applescript/ScriptText.h"
@@ -8,7 +9,6 @@
 #include <QHash>
 #include <QStringList>
 
-#include <optional>
 
 namespace quillon::applescript {
 
@@ -81,18 +81,13 @@ struct TextElements
 };
 using TextElementsPtr = std::shared_ptr<const TextElements>;
 
-std::int64_t threadCpuNs();
-std::int64_t monotonicNs();
-
-// Where a run begins, taken before its text is compiled. The thread's CPU
-// clock is read only when the run shares its time with others: a system
-// call, which a short run alone can do without.
+// Where a run begins, taken before its text is compiled: the thread's CPU
+// clock, from which the run's time counts.
 struct RunStart
 {
-    std::int64_t monotonicNs = 0;
-    std::optional<std::int64_t> threadCpuNs;
+    std::int64_t threadCpuNs = 0;
 
-    static RunStart now(const ScriptLimits &limits);
+    static RunStart now() { return {applescript::threadCpuNs()}; }
 };
 
 // Runs one parsed program once; throws ScriptThrow on an uncaught error.
@@ -224,10 +219,7 @@ private:
     std::int64_t steps_ = 0;
     static constexpr std::int64_t kWorkPerCheck = 4096;
     std::int64_t nextCheck_ = 0;
-    std::int64_t startNs_ = 0;   // monotonic clock when the run started
-    // The thread's CPU clock as it was then: read at the start when the run
-    // shares its time, else estimated at the first check.
-    std::optional<std::int64_t> cpuStartNs_;
+    std::int64_t cpuStartNs_ = 0;   // the thread's CPU clock when the run started
     std::int64_t sharedFromNs_ = 0;   // thread CPU time last added to the shared total
     std::int64_t memory_ = 0;
     int callDepth_ = 0;

@@ -1,5 +1,8 @@
 #include "platform/applescript/ScriptLexer.h"
 
+#include "platform/applescript/ScriptBudget.h"
+
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -137,10 +140,9 @@ bool isSoftKeyword(Kw kw)
     }
 }
 
-std::vector<Token> lex(QStringView src, LexError &error)
+std::vector<Token> lex(QStringView src, LexError &error, CompileBudget &budget)
 {
     std::vector<Token> out;
-    out.reserve(size_t(src.size() / 4) + 8);
     const qsizetype n = src.size();
     qsizetype i = 0;
     int depth = 0;   // () and {} nesting: line breaks inside do not end statements
@@ -153,7 +155,24 @@ std::vector<Token> lex(QStringView src, LexError &error)
         error.len = int(len);
         return std::vector<Token>();
     };
+    qsizetype scanned = 0;   // source already reported to the budget
     auto push = [&](Tok type, qsizetype pos, qsizetype len) -> Token & {
+        try {
+            budget.work(std::max<qsizetype>(0, pos + len - scanned));
+            // Grown by doubling from a size that does not depend on the
+            // source, so that texts of one shape are charged alike; while
+            // it grows, the old storage and the new are both held.
+            if (out.size() == out.capacity()) {
+                const size_t grown = std::max<size_t>(256, 2 * out.capacity());
+                budget.charge(std::int64_t((grown - out.capacity()) * sizeof(Token)));
+                out.reserve(grown);
+            }
+        } catch (CompileStop &stop) {
+            stop.pos = int(pos);
+            stop.len = int(len);
+            throw;
+        }
+        scanned = pos + len;
         Token t;
         t.type = type;
         t.pos = int(pos);

@@ -114,8 +114,11 @@ struct LexError
     int len = 0;
 };
 
+class CompileBudget;
+
 // Splits the whole source into tokens; "the" is dropped, line continuations
 // and comments are skipped, and line breaks inside brackets are ignored.
-std::vector<Token> lex(QStringView source, LexError &error);
+// Each token is charged to `budget`, which may stop the lexing (CompileStop).
+std::vector<Token> lex(QStringView source, LexError &error, CompileBudget &budget);
 
 } // namespace quillon::applescript

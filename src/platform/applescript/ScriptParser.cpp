@@ -1,5 +1,6 @@
 #include "platform/applescript/ScriptParser.h"
 
+#include "platform/applescript/ScriptBudget.h"
 #include "platform/applescript/ScriptLexer.h"
 
 #include <cmath>
@@ -10,6 +11,11 @@ namespace {
 
 constexpr int kMaxNesting = 200;      // brackets, blocks and operator chains
 constexpr int kMaxExprDepth = 400;    // depth of one expression tree
+// What a node holds, in the arena and on the heap (its name, its children,
+// its place in a list), as charged to the compile's budget.
+constexpr std::int64_t kExprBytes = sizeof(Expr) + 64;
+constexpr std::int64_t kStmtBytes = sizeof(Stmt) + 64;
+constexpr std::int64_t kHandlerBytes = sizeof(Handler) + 512;   // and its names, scopes and table entry
 
 struct ParseFailure
 {
@@ -19,9 +25,13 @@ struct ParseFailure
 class Parser
 {
 public:
-    Parser(QStringView src, std::vector<Token> tokens) : src_(src), toks_(std::move(tokens)) {}
+    Parser(QStringView src, std::vector<Token> tokens, CompileBudget &budget)
+        : src_(src), toks_(std::move(tokens)), budget_(budget)
+    {
+    }
 
     void parse(Program &program);
+    const Token &current() const { return cur(); }
 
 private:
     // Tokens
@@ -100,6 +110,7 @@ private:
     // Nodes
     ExprPtr node(ExprKind kind, size_t startTok) const
     {
+        budget_.charge(kExprBytes);
         auto e = program_->make<Expr>();
         e->kind = kind;
         e->pos = at(startTok).pos;
@@ -120,6 +131,7 @@ private:
     }
     StmtPtr stmt(StmtKind kind, size_t startTok) const
     {
+        budget_.charge(kStmtBytes);
         auto s = program_->make<Stmt>();
         s->kind = kind;
         s->pos = at(startTok).pos;
@@ -192,6 +204,7 @@ private:
     int loopDepth_ = 0;
     bool noInContainer_ = false;   // inside the first parameter of `offset of x in y`
     bool inTarget_ = false;        // a `set` or `tell` target: `to` ends it
+    CompileBudget &budget_;
     Program *program_ = nullptr;
     QSet<QString> *locals_ = nullptr;
     QSet<QString> *globals_ = nullptr;
@@ -290,6 +303,8 @@ ExprPtr Parser::literalText(size_t tokIndex) const
         // run are copied (see compileAndRun).
         text = QString::fromRawData(inner.data(), inner.size());
     } else {
+        // No longer than the source, which its caller holds: work, not storage.
+        budget_.work(inner.size());
         text.reserve(inner.size());
         for (qsizetype k = 0; k < inner.size(); ++k) {
             QChar c = inner[k];
@@ -351,6 +366,7 @@ void Parser::parseHandler(Program &program)
     const Token &nameTok = cur();
     if (!isIdent(nameTok) && !(nameTok.type == Tok::Word && (nameTok.kw == Kw::Run || nameTok.kw == Kw::Error)))
         expected(QStringLiteral("identifier"));
+    budget_.charge(kHandlerBytes);
     auto handler = std::make_unique<Handler>();
     handler->name = identName(nameTok);
     handler->displayName = nameTok.type == Tok::BarWord ? src_.mid(nameTok.innerPos, nameTok.innerLen).toString()
@@ -1927,10 +1943,23 @@ ExprPtr Parser::parsePrimary()
 
 } // namespace
 
-bool parseProgram(QStringView source, Program &program, SyntaxError &error)
+bool parseProgram(QStringView source, Program &program, SyntaxError &error, CompileBudget &budget)
 {
+    auto stopped = [&error](const CompileStop &stop) {
+        error.number = stop.number;
+        error.message = stop.message;
+        error.pos = stop.pos;
+        error.len = stop.len;
+        error.byClock = stop.byClock;
+        return false;
+    };
     LexError lexError;
-    std::vector<Token> tokens = lex(source, lexError);
+    std::vector<Token> tokens;
+    try {
+        tokens = lex(source, lexError, budget);
+    } catch (const CompileStop &stop) {
+        return stopped(stop);
+    }
     if (lexError.failed) {
         error.number = lexError.number;
         error.message = lexError.message;
@@ -1938,12 +1967,16 @@ bool parseProgram(QStringView source, Program &program, SyntaxError &error)
         error.len = lexError.len;
         return false;
     }
-    Parser parser(source, std::move(tokens));
+    Parser parser(source, std::move(tokens), budget);
     try {
         parser.parse(program);
     } catch (const ParseFailure &f) {
         error = f.error;
         return false;
+    } catch (CompileStop &stop) {
+        stop.pos = parser.current().pos;
+        stop.len = parser.current().len;
+        return stopped(stop);
     }
     return true;
 }
