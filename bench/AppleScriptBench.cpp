@@ -162,6 +162,34 @@ void BM_AppleScriptSlowScriptPass(benchmark::State &state)
     state.SetLabel(turns > 0 ? "about 2 s per item" : "endless loop");
 }
 
+// Runs the source once to its stop and answers the seconds it took: with
+// `byCancel` the CPU limit is lifted and a cancel 250 ms in stops the run
+// (the time is from the cancel to the stop, or 0 when the run ended before
+// it); otherwise the time is the whole run's.
+double runToStop(const QString &source, applescript::ScriptLimits limits, bool byCancel,
+                 applescript::ScriptOutcome &outcome)
+{
+    std::atomic<bool> cancel{false};
+    std::atomic<std::int64_t> cancelledAt{0};
+    std::thread canceller;
+    if (byCancel) {
+        limits.maxCpuTime = std::chrono::minutes(30);
+        limits.cancel = &cancel;
+        canceller = std::thread([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            cancelledAt = monotonicNs();
+            cancel = true;
+        });
+    }
+    const std::int64_t started = monotonicNs();
+    outcome = applescript::compileAndRun(source, limits);
+    const std::int64_t stopped = monotonicNs();
+    if (canceller.joinable())
+        canceller.join();
+    const std::int64_t from = byCancel ? std::min(cancelledAt.load(), stopped) : started;
+    return double(stopped - from) / 1e9;
+}
+
 // Searches with long needles that nearly match at every place, made again
 // and again until the run is stopped.
 QString longNeedleScript(int shape)
@@ -205,26 +233,8 @@ void BM_AppleScriptLongNeedleStop(benchmark::State &state)
     applescript::ScriptLimits limits;
     limits.maxMemoryBytes = std::numeric_limits<std::int64_t>::max() / 2;   // turns let go of their results
     applescript::ScriptOutcome o;
-    for (auto _ : state) {
-        std::atomic<bool> cancel{false};
-        std::atomic<std::int64_t> cancelledAt{0};
-        std::thread canceller;
-        if (byCancel) {
-            limits.maxCpuTime = std::chrono::minutes(30);
-            limits.cancel = &cancel;
-            canceller = std::thread([&] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(250));
-                cancelledAt = monotonicNs();
-                cancel = true;
-            });
-        }
-        const std::int64_t started = monotonicNs();
-        o = applescript::compileAndRun(source, limits);
-        const std::int64_t stopped = monotonicNs();
-        if (canceller.joinable())
-            canceller.join();
-        state.SetIterationTime(double(stopped - (byCancel ? cancelledAt.load() : started)) / 1e9);
-    }
+    for (auto _ : state)
+        state.SetIterationTime(runToStop(source, limits, byCancel, o));
     state.SetLabel(std::string(kLongNeedleShapes[shape]) + (byCancel ? ", cancel" : ", CPU limit") + ": " +
                    (o.succeeded ? std::string("not stopped") : o.failure.message.left(60).toStdString()));
 }
@@ -260,27 +270,8 @@ void BM_AppleScriptSharedListStop(benchmark::State &state)
     const QString source = sharedListScript(shape);
     applescript::ScriptLimits limits;
     applescript::ScriptOutcome o;
-    for (auto _ : state) {
-        std::atomic<bool> cancel{false};
-        std::atomic<std::int64_t> cancelledAt{0};
-        std::thread canceller;
-        if (byCancel) {
-            limits.maxCpuTime = std::chrono::minutes(30);
-            limits.cancel = &cancel;
-            canceller = std::thread([&] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(250));
-                cancelledAt = monotonicNs();
-                cancel = true;
-            });
-        }
-        const std::int64_t started = monotonicNs();
-        o = applescript::compileAndRun(source, limits);
-        const std::int64_t stopped = monotonicNs();
-        if (canceller.joinable())
-            canceller.join();
-        const std::int64_t from = byCancel ? std::min(cancelledAt.load(), stopped) : started;
-        state.SetIterationTime(double(stopped - from) / 1e9);
-    }
+    for (auto _ : state)
+        state.SetIterationTime(runToStop(source, limits, byCancel, o));
     state.SetLabel(std::string(kSharedListShapes[shape]) + (byCancel ? ", cancel" : ", CPU limit") + ": " +
                    (o.succeeded ? "answered " + o.text.toStdString() : o.failure.message.left(60).toStdString()));
 }

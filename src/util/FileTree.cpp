@@ -1,6 +1,7 @@
 #include "util/FileTree.h"
 
 #include "platform/FileNameCodec.h"
+#include "platform/PathUtil.h"
 #include "platform/ReadOnlyFile.h"
 #include "util/KVStringUtil.h"
 #include "util/UniqueFd.h"
@@ -266,6 +267,24 @@ int folderNames(const QString &path, std::vector<QByteArray> &names)
     if (const int error = listNames(folder.get(), listed))
         return error;
     names = std::move(listed);
+    return 0;
+}
+
+int forEachVisibleEntry(const QString &folderPath, const EntryVisit &visit)
+{
+    std::vector<QByteArray> names;
+    if (const int error = folderNames(folderPath, names))
+        return error;
+    for (const QByteArray &name : names) {
+        if (name.startsWith('.'))
+            continue;
+        const QString entryName = fileNameDecode(name);
+        const QString entryPath = path::appendingPathComponent(folderPath, entryName);
+        struct stat st;
+        if (::lstat(fileNameEncode(entryPath).constData(), &st) != 0)
+            continue;
+        visit(entryName, entryPath, st);
+    }
     return 0;
 }
 

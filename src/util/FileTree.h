@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <functional>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <vector>
 
@@ -47,6 +48,13 @@ QByteArray makeUniqueFolderAt(int dirFd, const QByteArray &prefix);
 // Returns 0, or an errno and `names` left as it was when the folder cannot
 // be opened or read to its end.
 int folderNames(const QString &path, std::vector<QByteArray> &names);
+
+// Calls `visit` with the name, the path and the lstat of each entry of the
+// folder at the path whose name does not start with ".", in the order the
+// folder hands them out; an entry that cannot be stat'ed is passed over.
+// Returns folderNames' answer; nothing is visited when it is not 0.
+using EntryVisit = std::function<void(const QString &name, const QString &path, const struct stat &st)>;
+int forEachVisibleEntry(const QString &folderPath, const EntryVisit &visit);
 
 // The path with every link and "." or ".." resolved, by its bytes; empty
 // when nothing is there.

@@ -292,30 +292,21 @@ void KVFileUtil::enumerateDirectory(const QUrl &folder, const std::optional<QStr
         return;
     const QString folderPath = pathOfFileUrl(folder);
     // In the order the folder hands its entries out; the presets menu and manager show it as it comes.
-    std::vector<QByteArray> names;
-    if (filetree::folderNames(folderPath, names) != 0)
-        return;
-    for (const QByteArray &name : names) {
-        if (name.startsWith('.'))
-            continue;
-        const QString entryName = fileNameDecode(name);
-        const QString entryPath = path::appendingPathComponent(folderPath, entryName);
-        struct stat st;
-        if (::lstat(fileNameEncode(entryPath).constData(), &st) != 0)
-            continue;
+    filetree::forEachVisibleEntry(folderPath, [&](const QString &entryName, const QString &entryPath,
+                                                  const struct stat &st) {
         const QUrl url = fileUrlForPath(entryPath);
         if (S_ISDIR(st.st_mode)) {
             if (includeDirs)
                 output.append(url);
             if (recursive)
                 enumerateDirectory(url, extensions, includeDirs, includeFiles, recursive, output);
-            continue;
+            return;
         }
         if (!includeFiles)
-            continue;
+            return;
         if (!extensions || extensions->contains(path::pathExtension(entryName)))
             output.append(url);
-    }
+    });
 }
 
 bool KVFileUtil::emptyDirectory(const QUrl &folder)

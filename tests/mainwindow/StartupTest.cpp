@@ -26,7 +26,32 @@ using namespace quillon::testing;
 
 namespace {
 
-using StartupTest = MainWindowTest;
+class StartupTest : public MainWindowTest
+{
+protected:
+    // Shows the window and the standard panel of `kind` on the tree, and
+    // answers the panel's list, or null when it has none. The panel's answer
+    // lands in `chosen` and sets `panelAnswered`.
+    QListView *openStandardPanelOnTree(int kind)
+    {
+        showWindow();
+        ToolbarController::showStandardOpenPanel(kind, window.get(), [this](QList<QUrl> urls) {
+            panelAnswered = true;
+            chosen = urls;
+        });
+        panel = window->findChild<QFileDialog *>();
+        if (!panel) {
+            ADD_FAILURE() << "no standard panel";
+            return nullptr;
+        }
+        panel->setDirectory(tree.path());
+        return panel->findChild<QListView *>(QStringLiteral("listView"));
+    }
+
+    QFileDialog *panel = nullptr;
+    QList<QUrl> chosen;
+    bool panelAnswered = false;
+};
 
 // The offscreen platform logs notes of its own beside ours.
 qsizetype errorLines(const LogCapture &log)
@@ -186,17 +211,7 @@ TEST_F(StartupTest, OpenPanelChoosesSeveralFolders)
     mkdir(tree.path(), QStringLiteral("one"));
     mkdir(tree.path(), QStringLiteral("two"));
     mkdir(tree.path(), QStringLiteral("three"));
-    showWindow();
-    QList<QUrl> chosen;
-    bool called = false;
-    ToolbarController::showStandardOpenPanel(ToolbarController::FoldersOnly, window.get(), [&](QList<QUrl> urls) {
-        called = true;
-        chosen = urls;
-    });
-    auto *panel = window->findChild<QFileDialog *>();
-    ASSERT_TRUE(panel);
-    panel->setDirectory(tree.path());
-    QListView *list = panel->findChild<QListView *>(QStringLiteral("listView"));
+    QListView *list = openStandardPanelOnTree(ToolbarController::FoldersOnly);
     ASSERT_TRUE(list);
     ASSERT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount(list->rootIndex()) == 3; }, 30000));
     EXPECT_EQ(list->selectionMode(), QAbstractItemView::ExtendedSelection);
@@ -209,7 +224,7 @@ TEST_F(StartupTest, OpenPanelChoosesSeveralFolders)
         }
     }
     QMetaObject::invokeMethod(panel, "accept", Qt::DirectConnection);
-    ASSERT_TRUE(called);
+    ASSERT_TRUE(panelAnswered);
     QStringList paths;
     for (const QUrl &url : chosen)
         paths.append(url.toLocalFile());
@@ -228,17 +243,7 @@ TEST_F(StartupTest, OpenPanelTakesTheValidNameItShows)
         ASSERT_GE(fd, 0);
         ::close(fd);
     }
-    showWindow();
-    QList<QUrl> chosen;
-    bool called = false;
-    ToolbarController::showStandardOpenPanel(ToolbarController::FilesOnly, window.get(), [&](QList<QUrl> urls) {
-        called = true;
-        chosen = urls;
-    });
-    auto *panel = window->findChild<QFileDialog *>();
-    ASSERT_TRUE(panel);
-    panel->setDirectory(tree.path());
-    QListView *list = panel->findChild<QListView *>(QStringLiteral("listView"));
+    QListView *list = openStandardPanelOnTree(ToolbarController::FilesOnly);
     ASSERT_TRUE(list);
     const QString twin = QString::fromUtf8("a\xef\xbf\xbd.txt");
     QModelIndex shown;
@@ -253,7 +258,7 @@ TEST_F(StartupTest, OpenPanelTakesTheValidNameItShows)
     SeenAlert alert;
     answerNextAlert(alert);
     QMetaObject::invokeMethod(panel, "accept", Qt::DirectConnection);
-    ASSERT_TRUE(called);
+    ASSERT_TRUE(panelAnswered);
     EXPECT_FALSE(alert.shown) << alert.text.toStdString();
     ASSERT_EQ(chosen.size(), 1);
     EXPECT_EQ(fileNameEncode(pathOfFileUrl(chosen.first())), folder + "/a\xef\xbf\xbd.txt");

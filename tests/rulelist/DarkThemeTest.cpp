@@ -41,8 +41,10 @@
 #include <algorithm>
 #include <iterator>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace quillon::testing {
@@ -567,6 +569,13 @@ protected:
         return window->findChild<RuleTableCellView *>();
     }
 
+    // Under each theme, calls `check` with one control of each kind that
+    // takes the focus, in a rule row and in Preferences, after the window it
+    // lies in, then a widget that takes the focus from it and where it is.
+    using FocusCheck =
+        std::function<void(QWidget *root, QWidget *control, QWidget *away, const std::string &where)>;
+    void forEachFocusableControl(const FocusCheck &check);
+
     QPalette savedPalette;
     QFont savedFont;
 };
@@ -631,9 +640,6 @@ TEST_F(DarkThemeTest, ControlsMadeAfterARowIsShownAreOutlined)
     }
 }
 
-// A focused field, number field, editable pop-up, check box or radio of a
-// rule row shows the style's focus ring over its outline, as the same control
-// in Preferences does; text and token fields show the ring of a line edit.
 // One control of each kind that takes the focus in a rule row: a field, a
 // number field, an editable and a plain pop-up, a text and a token field, a
 // check box and a radio.
@@ -651,7 +657,7 @@ const std::pair<const char *, const char *> kFocusableRowControls[] = {
 const char *const kFocusablePreferences[] = {"dateFormatMetaDataTextField",
                                              "searchMediaMetaDataKnownTypesOnlyCheckBox"};
 
-TEST_F(DarkThemeTest, AFocusedControlShowsItsRingOnTop)
+void DarkThemeTest::forEachFocusableControl(const FocusCheck &check)
 {
     installRulesArea();
     window->resize(1100, 800);
@@ -659,31 +665,37 @@ TEST_F(DarkThemeTest, AFocusedControlShowsItsRingOnTop)
     PreferencesWindowController preferences;
     QDialog *dialog = preferences.window();
     ASSERT_NE(dialog, nullptr);
-    const auto &rowControls = kFocusableRowControls;
     for (const Theme &theme : themes()) {
         useTheme(theme);
-        for (const auto &[kind, name] : rowControls) {
+        for (const auto &[kind, name] : kFocusableRowControls) {
             const std::string where = std::string(theme.name) + " " + kind;
             RuleTableCellView *row = showRule(QString::fromLatin1(kind));
             ASSERT_NE(row, nullptr) << where;
             auto *control = row->findChild<QWidget *>(QString::fromLatin1(name));
             ASSERT_NE(control, nullptr) << where << " " << name;
-            focusByKeyboard(control);
-            auto *button = qobject_cast<QAbstractButton *>(control);
-            expectFocusRing(control, button ? indicatorOf(button) : control->rect(), where);
+            check(window.get(), control, area->rulesTableView(), where);
         }
         dialog->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog, 30000));
         for (const char *name : kFocusablePreferences) {
             auto *control = dialog->findChild<QWidget *>(QString::fromLatin1(name));
             ASSERT_NE(control, nullptr) << name;
-            focusByKeyboard(control);
-            auto *button = qobject_cast<QAbstractButton *>(control);
-            expectFocusRing(control, button ? indicatorOf(button) : control->rect(),
-                            std::string(theme.name) + " preferences");
+            check(dialog, control, dialog->findChild<QDialogButtonBox *>(), std::string(theme.name) + " preferences");
         }
         dialog->hide();
     }
+}
+
+// A focused field, number field, editable pop-up, check box or radio of a
+// rule row shows the style's focus ring over its outline, as the same control
+// in Preferences does; text and token fields show the ring of a line edit.
+TEST_F(DarkThemeTest, AFocusedControlShowsItsRingOnTop)
+{
+    forEachFocusableControl([](QWidget *, QWidget *control, QWidget *, const std::string &where) {
+        focusByKeyboard(control);
+        auto *button = qobject_cast<QAbstractButton *>(control);
+        expectFocusRing(control, button ? indicatorOf(button) : control->rect(), where);
+    });
 }
 
 // The edge of a control measured without the focus and with it: the ring
@@ -711,32 +723,7 @@ void expectRingNoWeakerThanOutline(QWidget *root, QWidget *control, QWidget *awa
 
 TEST_F(DarkThemeTest, AFocusRingStandsOutAtLeastAsMuchAsTheOutline)
 {
-    installRulesArea();
-    window->resize(1100, 800);
-    showWindow();
-    PreferencesWindowController preferences;
-    QDialog *dialog = preferences.window();
-    ASSERT_NE(dialog, nullptr);
-    for (const Theme &theme : themes()) {
-        useTheme(theme);
-        for (const auto &[kind, name] : kFocusableRowControls) {
-            const std::string where = std::string(theme.name) + " " + kind;
-            RuleTableCellView *row = showRule(QString::fromLatin1(kind));
-            ASSERT_NE(row, nullptr) << where;
-            auto *control = row->findChild<QWidget *>(QString::fromLatin1(name));
-            ASSERT_NE(control, nullptr) << where << " " << name;
-            expectRingNoWeakerThanOutline(window.get(), control, area->rulesTableView(), where);
-        }
-        dialog->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog, 30000));
-        for (const char *name : kFocusablePreferences) {
-            auto *control = dialog->findChild<QWidget *>(QString::fromLatin1(name));
-            ASSERT_NE(control, nullptr) << name;
-            expectRingNoWeakerThanOutline(dialog, control, dialog->findChild<QDialogButtonBox *>(),
-                                          std::string(theme.name) + " preferences");
-        }
-        dialog->hide();
-    }
+    forEachFocusableControl(expectRingNoWeakerThanOutline);
 }
 
 // The check boxes and fields of Preferences, and the tick boxes of the

@@ -11,7 +11,6 @@
 #include <QMenuBar>
 
 #include <sys/stat.h>
-#include <vector>
 
 namespace quillon {
 
@@ -74,26 +73,17 @@ void KVMenuUtil::enumerateDirectory(const QUrl &folder, const std::optional<QStr
         return;
     const QString folderPath = pathOfFileUrl(folder);
     // In the order the folder hands its entries out, not sorted.
-    std::vector<QByteArray> names;
-    if (filetree::folderNames(folderPath, names) != 0)
-        return;
-    for (const QByteArray &name : names) {
-        if (name.startsWith('.'))
-            continue;
-        const QString entryName = fileNameDecode(name);
-        const QString entryPath = path::appendingPathComponent(folderPath, entryName);
-        struct stat st;
-        if (::lstat(fileNameEncode(entryPath).constData(), &st) != 0)
-            continue;
+    filetree::forEachVisibleEntry(folderPath, [&](const QString &entryName, const QString &entryPath,
+                                                  const struct stat &st) {
         if (S_ISDIR(st.st_mode)) {
             auto *submenu = new QMenu(fileNameForDisplay(entryName), parentMenu);
             parentMenu->addMenu(submenu);
             if (recursive)
                 enumerateDirectory(fileUrlForPath(entryPath), extensions, recursive, action, target, tag, submenu);
-            continue;
+            return;
         }
         if (extensions && !extensions->contains(path::pathExtension(entryName)))
-            continue;
+            return;
         auto *item = new QAction(fileNameForDisplay(path::deletingPathExtension(entryName)), parentMenu);
         setRepresentedObject(item, entryPath);
         setTag(item, tag);
@@ -102,7 +92,7 @@ void KVMenuUtil::enumerateDirectory(const QUrl &folder, const std::optional<QStr
                 action(item);
         });
         parentMenu->addAction(item);
-    }
+    });
 }
 
 QVariant KVMenuUtil::representedObject(const QAction *item)
