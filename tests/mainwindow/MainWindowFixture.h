@@ -35,17 +35,20 @@ public:
     FileList selected;
 };
 
-// Reads the next alert and presses its button.
-inline void answerNextAlert(SeenAlert &seen)
+// Reads the next alert and presses its button; waiting for one ends with
+// `context`, which must not outlive `seen`.
+inline void answerNextAlert(SeenAlert &seen, QObject *context = qApp)
 {
     seen = SeenAlert();
-    answerNextModal([&seen](QWidget *modal) {
-        auto *box = qobject_cast<QMessageBox *>(modal);
-        if (!box)
-            return;
-        seen = readAlert(box);
-        box->buttons().first()->click();
-    });
+    answerNextModal(
+        [&seen](QWidget *modal) {
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            if (!box)
+                return;
+            seen = readAlert(box);
+            box->buttons().first()->click();
+        },
+        200, context);
 }
 
 // Creates an empty file (and its folders) below a root.

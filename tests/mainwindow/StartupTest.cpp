@@ -256,7 +256,8 @@ TEST_F(StartupTest, OpenPanelTakesTheValidNameItShows)
     }, 30000));
     list->selectionModel()->select(shown, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     SeenAlert alert;
-    answerNextAlert(alert);
+    QObject answering;   // no alert is expected: the wait for one ends with the test
+    answerNextAlert(alert, &answering);
     QMetaObject::invokeMethod(panel, "accept", Qt::DirectConnection);
     ASSERT_TRUE(panelAnswered);
     EXPECT_FALSE(alert.shown) << alert.text.toStdString();

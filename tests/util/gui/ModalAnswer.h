@@ -10,15 +10,17 @@
 
 // Answers the next application-modal window once it is open: polls from the
 // event loop that the modal window runs, then hands the window to `answer`.
-inline void answerNextModal(std::function<void(QWidget *)> answer, int attempts = 200)
+// The polling ends with `context`, so an answer that found no window cannot
+// outlive what it writes to.
+inline void answerNextModal(std::function<void(QWidget *)> answer, int attempts = 200, QObject *context = qApp)
 {
-    QTimer::singleShot(10, qApp, [answer = std::move(answer), attempts]() mutable {
+    QTimer::singleShot(10, context, [answer = std::move(answer), attempts, context]() mutable {
         if (QWidget *modal = QApplication::activeModalWidget()) {
             answer(modal);
             return;
         }
         if (attempts > 0)
-            answerNextModal(std::move(answer), attempts - 1);
+            answerNextModal(std::move(answer), attempts - 1, context);
     });
 }
 
