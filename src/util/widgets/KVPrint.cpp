@@ -98,22 +98,27 @@ bool KVPrint::drawPages(QTextDocument &document, QPainter &painter, const std::f
     // twice in the printed document. The layout moves a line that would
     // cross a break to the next page, so the page holding a line's middle
     // is the one it shows on.
+    const auto pageOf = [&](qreal top, const QTextLine &line) {
+        return int(std::floor((top + line.y() + line.height() / 2) / size.height()));
+    };
     beginPage();
     int page = 0;
     bool started = true;
     for (QTextBlock block = document.begin(); started && block.isValid(); block = block.next()) {
-        const QTextLayout *lines = block.layout();
+        QTextLayout *lines = block.layout();
         const QPointF origin = layout->blockBoundingRect(block).topLeft();
-        for (int i = 0; i < lines->lineCount(); ++i) {
+        for (int i = 0; started && i < lines->lineCount(); ++i) {
             const QTextLine line = lines->lineAt(i);
-            const qreal middle = origin.y() + line.y() + line.height() / 2;
-            const int linePage = std::clamp(int(std::floor(middle / size.height())), page, pages - 1);
+            const int linePage = std::clamp(pageOf(origin.y(), line), page, pages - 1);
             for (; page < linePage && started; ++page)
                 started = nextPage();
-            if (!started)
-                break;
-            line.draw(&painter, origin - QPointF(0, page * size.height()));
+            if (started)
+                line.draw(&painter, origin - QPointF(0, page * size.height()));
         }
+        // A line drawn alone keeps its block's glyphs; a draw of the whole
+        // layout lets go of them after it. This one meets none of the lines
+        // (the layout's own clipped draw adds the line above the clip).
+        lines->draw(&painter, QPointF(), {}, QRectF(0, lines->position().y() - 2, 1, 1));
     }
     // Pages the text leaves empty at the end still come out.
     for (; page < pages - 1 && started; ++page)
@@ -196,9 +201,6 @@ void KVPrint::printWithProgress(const AttributedString &text, QPrinter &printer)
     progress.setWindowTitle(QStringLiteral("Printing"));
     progress.setWindowModality(Qt::ApplicationModal);
     progress.setCancelButton(nullptr);
-    progress.setMinimumDuration(0);
-    progress.setAutoReset(false);
-    progress.setAutoClose(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     progress.show();
     // The windows the print dialog covered are drawn again, and the
@@ -214,7 +216,8 @@ void KVPrint::printWithProgress(const AttributedString &text, QPrinter &printer)
         // A modal progress window takes its events here.
         progress.setValue(page - 1);
     });
-    progress.hide();
+    // Hides the window and stops its own timer, which would show it again.
+    progress.reset();
     QApplication::restoreOverrideCursor();
     if (!failure.isEmpty())
         KVAlert::showError(failure.section(u'\n', 0, 0), failure.section(u'\n', 1));

@@ -424,9 +424,11 @@ AttributedString pagesOfLines(int lines)
 void answerNextAlert(quillon::testing::SeenAlert &seen, int attempts = 3000)
 {
     QTimer::singleShot(10, qApp, [&seen, attempts] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        // Pressed from the alert's own loop, once it runs.
+        if (box && box->windowHandle() && box->windowHandle()->isExposed()) {
             seen = quillon::testing::readAlert(box);
-            box->buttons().first()->click();
+            QMetaObject::invokeMethod(box->buttons().first(), &QAbstractButton::click, Qt::QueuedConnection);
         } else if (attempts > 0) {
             answerNextAlert(seen, attempts - 1);
         }
