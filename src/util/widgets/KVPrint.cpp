@@ -137,8 +137,9 @@ QString printFailure(const QString &details)
 
 QString printerName(const QPrinter &printer)
 {
-    return printer.outputFileName().isEmpty() ? QStringLiteral("The printer \"%1\"").arg(printer.printerName())
-                                              : QStringLiteral("The file \"%1\"").arg(path::lastPathComponent(printer.outputFileName()));
+    if (printer.outputFileName().isEmpty())
+        return QStringLiteral("The printer \"%1\"").arg(printer.printerName());
+    return QStringLiteral("The file \"%1\"").arg(path::lastPathComponent(printer.outputFileName()));
 }
 
 } // namespace
