@@ -201,7 +201,7 @@ void BM_LogPrint(benchmark::State &state)
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(path);
         KVPrint::preparePrinter(printer);
-        if (!KVPrint::printAttributedString(text, printer))
+        if (!KVPrint::printAttributedString(text, printer).isEmpty())
             state.SkipWithError("print failed");
     }
     state.counters["bytes"] = double(QFile(path).size());

@@ -10,18 +10,26 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QCursor>
 #include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPalette>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTimer>
+#include <QWindow>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -206,7 +214,7 @@ TEST(PrintTest, PrintsToPdfInsideTheMargins)
     AttributedString text = sampleLog();
     for (int i = 0; i < 150; ++i)
         text.append(QString("\nline %1").arg(i));
-    ASSERT_TRUE(KVPrint::printAttributedString(text, printer));
+    ASSERT_EQ(KVPrint::printAttributedString(text, printer), "");
     const QByteArray pdf = readFile(dir.path() + "/log.pdf");
     ASSERT_TRUE(pdf.startsWith("%PDF"));
     const int pages = int(pdf.count("/Type /Page\n")) + int(pdf.count("/Type /Page\r")) + int(pdf.count("/Type /Page/"))
@@ -299,8 +307,224 @@ TEST(PrintTest, PrintsDarkInkUnderADarkPalette)
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(dir.path() + "/log.pdf");
     KVPrint::preparePrinter(printer);
-    ASSERT_TRUE(KVPrint::printAttributedString(AttributedString("plain words\n"), printer));
+    ASSERT_EQ(KVPrint::printAttributedString(AttributedString("plain words\n"), printer), "");
     const QByteArray content = firstStream(readFile(dir.path() + "/log.pdf"));
     EXPECT_FALSE(content.contains("1 1 1 scn")) << content.constData();
     EXPECT_TRUE(content.contains("0 0 0 scn")) << content.constData();
+}
+
+namespace {
+
+// Keeps the text drawn on it, page by page, with where each piece lands.
+class TextRecorder : public QPaintDevice
+{
+public:
+    struct Piece
+    {
+        int page;
+        QString text;
+        QPointF at; // baseline start, in device coordinates
+    };
+
+    explicit TextRecorder(const QSize &size) : size_(size), engine_(this) {}
+
+    QPaintEngine *paintEngine() const override { return &engine_; }
+
+    int page = 0;
+    QList<Piece> pieces;
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth: return size_.width();
+        case PdmHeight: return size_.height();
+        case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return 72;
+        case PdmDepth: return 32;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+        default: return 0;
+        }
+    }
+
+private:
+    class Engine : public QPaintEngine
+    {
+    public:
+        explicit Engine(TextRecorder *device) : QPaintEngine(AllFeatures), device_(device) {}
+        bool begin(QPaintDevice *) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState &) override {}
+        void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+        void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
+        void drawPath(const QPainterPath &) override {}
+        void drawTextItem(const QPointF &p, const QTextItem &item) override
+        {
+            device_->pieces.append({device_->page, item.text(), painter()->combinedTransform().map(p)});
+        }
+        Type type() const override { return User; }
+
+    private:
+        TextRecorder *device_;
+    };
+
+    QSize size_;
+    mutable Engine engine_;
+};
+
+QString withoutSpaces(QString text)
+{
+    text.remove(QRegularExpression(QStringLiteral("\\s")));
+    return text;
+}
+
+} // namespace
+
+// A block that runs over a page break has each of its lines on one page:
+// read page after page, the text drawn is the document's text once, and
+// every piece lands inside its page.
+TEST(PrintTest, EachLineIsDrawnOnExactlyOnePage)
+{
+    AttributedString text = sampleLog();
+    for (int i = 0; i < 60; ++i)
+        text.append(QString("\nline %1 ").arg(i).repeated(i % 7 == 3 ? 30 : 1));
+    QTextDocument document;
+    const QSizeF page(300, 200);
+    // As printed: no margin, so a line moved past a break starts right on it.
+    document.setDocumentMargin(0);
+    document.setPageSize(page);
+    KVPrint::fillDocument(document, text);
+    int straddling = 0;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QRectF bounds = document.documentLayout()->blockBoundingRect(block);
+        straddling += int(bounds.top() / page.height()) != int(bounds.bottom() / page.height());
+    }
+    ASSERT_GE(straddling, 2);
+
+    TextRecorder recorder(page.toSize());
+    QPainter painter(&recorder);
+    EXPECT_TRUE(KVPrint::drawPages(document, painter, [&] {
+        ++recorder.page;
+        return true;
+    }));
+    painter.end();
+
+    EXPECT_EQ(recorder.page + 1, document.pageCount());
+    QString drawn;
+    for (const TextRecorder::Piece &piece : recorder.pieces) {
+        drawn += piece.text;
+        EXPECT_GT(piece.at.y(), 0) << "page " << piece.page << ": " << piece.text.toStdString();
+        EXPECT_LE(piece.at.y(), page.height()) << "page " << piece.page << ": " << piece.text.toStdString();
+    }
+    EXPECT_EQ(withoutSpaces(drawn), withoutSpaces(document.toPlainText()));
+}
+
+namespace {
+
+// A PDF printer that starts `pagesLeft` more pages, then refuses; it notes
+// what the screen shows at each page it is asked for.
+class RefusingPrinter : public QPrinter
+{
+public:
+    explicit RefusingPrinter(const QString &path, int pagesLeft) : QPrinter(HighResolution), pagesLeft(pagesLeft)
+    {
+        setOutputFormat(PdfFormat);
+        setOutputFileName(path);
+        KVPrint::preparePrinter(*this);
+    }
+
+    bool newPage() override
+    {
+        auto *progress = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
+        const QCursor *cursor = QApplication::overrideCursor();
+        seen.append({progress && progress->isVisible() && progress->windowHandle()->isExposed(),
+                     progress ? progress->value() : -1, progress ? progress->maximum() : -1,
+                     cursor && cursor->shape() == Qt::WaitCursor});
+        return pagesLeft-- > 0 && QPrinter::newPage();
+    }
+
+    struct Seen
+    {
+        bool progressShown;
+        int value;
+        int maximum;
+        bool busy;
+    };
+    int pagesLeft;
+    QList<Seen> seen;
+};
+
+AttributedString pagesOfLines(int lines)
+{
+    AttributedString text = sampleLog();
+    for (int i = 0; i < lines; ++i)
+        text.append(QString("\nline %1").arg(i));
+    return text;
+}
+
+// Answers the next alert, past the progress window that comes first.
+void answerNextAlert(quillon::testing::SeenAlert &seen, int attempts = 3000)
+{
+    QTimer::singleShot(10, qApp, [&seen, attempts] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        // Pressed from the alert's own loop, once it runs.
+        if (box && box->windowHandle() && box->windowHandle()->isExposed()) {
+            seen = quillon::testing::readAlert(box);
+            QMetaObject::invokeMethod(box->buttons().first(), &QAbstractButton::click, Qt::QueuedConnection);
+        } else if (attempts > 0) {
+            answerNextAlert(seen, attempts - 1);
+        }
+    });
+}
+
+} // namespace
+
+// The pages after one the printer cannot start are missing: the user is
+// told so, where the printing used to end as if all went well.
+TEST(PrintTest, APageThePrinterCannotStartIsReported)
+{
+    QTemporaryDir dir;
+    RefusingPrinter printer(dir.path() + "/log.pdf", 1);
+    const QString failure = KVPrint::printAttributedString(pagesOfLines(300), printer);
+    EXPECT_TRUE(QRegularExpression(R"(^The document could not be printed.\nThe file "log.pdf" could not start page 3 of \d+; )"
+                                   R"(the pages from there on are missing.$)")
+                    .match(failure)
+                    .hasMatch())
+        << failure.toStdString();
+    EXPECT_EQ(printer.seen.size(), 2);
+
+    quillon::testing::SeenAlert alert;
+    answerNextAlert(alert);
+    RefusingPrinter again(dir.path() + "/again.pdf", 0);
+    KVPrint::printWithProgress(pagesOfLines(300), again);
+    EXPECT_TRUE(alert.shown);
+    EXPECT_EQ(alert.icon, QMessageBox::Warning);
+    EXPECT_EQ(alert.text, "The document could not be printed.");
+    EXPECT_TRUE(alert.informative.contains("could not start page 2 of ")) << alert.informative.toStdString();
+
+
+    RefusingPrinter nowhere(dir.path() + "/missing/log.pdf", 10);
+    EXPECT_EQ(KVPrint::printAttributedString(pagesOfLines(10), nowhere),
+              "The document could not be printed.\nThe file \"log.pdf\" could not be opened.");
+}
+
+// While the pages are drawn a modal window counts them under a busy
+// pointer; both are gone when the printing ends.
+TEST(PrintTest, PrintingShowsItsProgressUnderABusyPointer)
+{
+    QTemporaryDir dir;
+    RefusingPrinter printer(dir.path() + "/log.pdf", 1000);
+    KVPrint::printWithProgress(pagesOfLines(300), printer);
+
+    ASSERT_GE(printer.seen.size(), 3);
+    for (int i = 0; i < printer.seen.size(); ++i) {
+        const RefusingPrinter::Seen &seen = printer.seen[i];
+        EXPECT_TRUE(seen.progressShown) << "page " << i + 2;
+        EXPECT_EQ(seen.value, i) << "page " << i + 2;
+        EXPECT_EQ(seen.maximum, printer.seen.size() + 1);
+        EXPECT_TRUE(seen.busy) << "page " << i + 2;
+    }
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(readFile(dir.path() + "/log.pdf").startsWith("%PDF"));
 }
