@@ -38,11 +38,6 @@ QByteArray native(const QString &path)
     return fileNameEncode(path);
 }
 
-bool isResourcePath(const QString &path)
-{
-    return path.startsWith(u':');
-}
-
 bool sameItem(const struct stat &a, const struct stat &b)
 {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
@@ -476,6 +471,11 @@ QByteArray makeUniqueFolderAt(int dirFd, const QByteArray &prefix)
             break;
     }
     return {};
+}
+
+bool isResourcePath(const QString &path)
+{
+    return path.startsWith(u':');
 }
 
 } // namespace quillon::filetree

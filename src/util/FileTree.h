@@ -73,6 +73,10 @@ int writeFileAtomically(const QString &path, const QByteArray &data);
 // which answers 0 or an errno.
 int writeFileAtomicallyWith(const QString &path, const std::function<int(int fd)> &write);
 
+// True for a path into Qt's resources (":/..."), which only Qt's file
+// classes reach; every other path is reached by its bytes.
+bool isResourcePath(const QString &path);
+
 // True when something (a dangling link included) is at the path.
 bool entryExists(const QString &path);
 

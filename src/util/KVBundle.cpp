@@ -1,6 +1,7 @@
 #include "util/KVBundle.h"
 
 #include "platform/PathUtil.h"
+#include "util/FileTree.h"
 #include "util/KVFileUtil.h"
 
 #include <QDir>
@@ -79,7 +80,8 @@ QString KVBundle::pathForFile(const QString &name)
 {
     const QString candidate = path::appendingPathComponent(resourcesDirectory(), name);
     // Resource files are Qt's own; anything else is reached by its bytes.
-    const bool file = candidate.startsWith(u':') ? QFileInfo(candidate).isFile() : KVFileUtil::fileExists(candidate);
+    const bool file =
+        filetree::isResourcePath(candidate) ? QFileInfo(candidate).isFile() : KVFileUtil::fileExists(candidate);
     return file ? candidate : QString();
 }
 

@@ -199,7 +199,7 @@ void KVFileUtil::mkdirAtPath(const QString &path)
 
 bool KVFileUtil::copyFileOrFolder(const QString &source, const QString &destination)
 {
-    const bool resource = source.startsWith(u':');
+    const bool resource = filetree::isResourcePath(source);
     if (refuseUnfaithful("copy", source) || refuseUnfaithful("copy onto", destination))
         return false;
     if (resource ? !QFileInfo::exists(source) : !filetree::entryExists(source))
